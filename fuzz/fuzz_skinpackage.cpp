@@ -27,7 +27,9 @@ QByteArray wrapPayload(QByteArrayView payload)
     put(0, 2);
     put(quint32(payload.size()), 4);
     put(quint32(stored.size()), 4);
-    put(quint32(crc32(0L, reinterpret_cast<const Bytef *>(stored.constData()), uInt(stored.size()))), 4);
+    put(quint32(
+            crc32(0L, reinterpret_cast<const Bytef *>(stored.constData()), uInt(stored.size()))),
+        4);
     return out + stored;
 }
 

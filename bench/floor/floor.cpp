@@ -2,9 +2,9 @@
 // without a web engine: the lower bound the benchmark sets the program's figures against.
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QLabel>
-#include <QCloseEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStatusBar>

@@ -37,8 +37,9 @@ QPoint dialogPlacement(QSize dialogSize, const QRect &primaryScreen, const QList
         covered = primaryScreen;
     }
     const auto centredIn = [&](const QPoint &origin, QSize area) {
-        return origin + QPoint(std::max(0, (area.width() - dialogSize.width()) / 2),
-                               std::max(0, (area.height() - dialogSize.height()) / 2));
+        return origin
+               + QPoint(std::max(0, (area.width() - dialogSize.width()) / 2),
+                        std::max(0, (area.height() - dialogSize.height()) / 2));
     };
     const QPoint onDesktop = centredIn(primaryScreen.topLeft(), desktop.size());
     if (QRegion(QRect(onDesktop, dialogSize)).subtracted(covered).isEmpty())
@@ -60,8 +61,9 @@ TForm_MessageBox::TForm_MessageBox(QWidget *parent)
     layoutFont.setPixelSize(15);
     setFont(layoutFont);
 
-    for (QObject *watched : {static_cast<QObject *>(this), static_cast<QObject *>(ui->RzBitBtn_Cancel),
-                             static_cast<QObject *>(ui->RzBitBtn_Ok)})
+    for (QObject *watched :
+         {static_cast<QObject *>(this), static_cast<QObject *>(ui->RzBitBtn_Cancel),
+          static_cast<QObject *>(ui->RzBitBtn_Ok)})
         watched->installEventFilter(this);
     for (TRzBitBtn *button : {ui->RzBitBtn_Ok, ui->RzBitBtn_Cancel}) {
         connect(button, &QAbstractButton::clicked, this,

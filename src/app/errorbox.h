@@ -14,7 +14,7 @@ void showErrorBox(const std::exception &error);
 
 // Runs an event handler so that an exception escaping it is shown in the error box and the
 // program goes on.
-template <typename Handler>
+template<typename Handler>
 void runHandler(Handler &&handler)
 {
     try {

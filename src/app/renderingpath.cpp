@@ -11,8 +11,13 @@
 bool isSoftwareRenderer(const QString &rendererName)
 {
     static const char16_t *const softwareNames[] = {
-        u"llvmpipe", u"softpipe", u"swrast", u"Software Rasterizer", u"SwiftShader",
-        u"GDI Generic", u"Microsoft Basic Render",
+        u"llvmpipe",
+        u"softpipe",
+        u"swrast",
+        u"Software Rasterizer",
+        u"SwiftShader",
+        u"GDI Generic",
+        u"Microsoft Basic Render",
     };
     if (rendererName.trimmed().isEmpty())
         return true;

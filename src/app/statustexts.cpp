@@ -7,9 +7,10 @@ QString clockText(const QDateTime &time)
     const QDate date = time.date();
     const QTime clock = time.time();
     const auto twoDigits = [](int value) { return QString::number(value).rightJustified(2, u'0'); };
-    return QString::number(date.year()).rightJustified(4, u'0') + u'年' + QString::number(date.month())
-        + u'月' + QString::number(date.day()) + u"日 "_s + twoDigits(clock.hour()) + u':'
-        + twoDigits(clock.minute()) + u':' + twoDigits(clock.second());
+    return QString::number(date.year()).rightJustified(4, u'0') + u'年'
+           + QString::number(date.month()) + u'月' + QString::number(date.day()) + u"日 "_s
+           + twoDigits(clock.hour()) + u':' + twoDigits(clock.minute()) + u':'
+           + twoDigits(clock.second());
 }
 
 QString contactLine(const QString &email, const QString &qq, const QString &phone)

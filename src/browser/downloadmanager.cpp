@@ -56,9 +56,10 @@ void DownloadRow::showProgress(qint64 received, qint64 total, double bytesPerSec
     if (total > 0) {
         const int percent = int(received * 100 / total);
         m_progress->setValue(percent);
-        m_state->setText(QStringLiteral("%1% · %2 / %3 · %4")
-                             .arg(percent)
-                             .arg(locale.formattedDataSize(received), locale.formattedDataSize(total), speed));
+        m_state->setText(
+            QStringLiteral("%1% · %2 / %3 · %4")
+                .arg(percent)
+                .arg(locale.formattedDataSize(received), locale.formattedDataSize(total), speed));
     } else {
         m_progress->setRange(0, 0);
         m_state->setText(QStringLiteral("%1 · %2").arg(locale.formattedDataSize(received), speed));
@@ -151,8 +152,10 @@ void DownloadManager::start(QWebEngineDownloadRequest *request)
     request->accept();
     m_entries.insert(id, entry);
 
-    connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this, id] { update(id); });
-    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, id] { finish(id); });
+    connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this,
+            [this, id] { update(id); });
+    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this,
+            [this, id] { finish(id); });
     QTimer::singleShot(0, this, [this, id] { askTarget(id); });
 }
 
@@ -165,8 +168,9 @@ void DownloadManager::askTarget(quint32 id)
     if (suggested.isEmpty())
         suggested = QStringLiteral("download");
 
-    QFileDialog dialog(it->window, QStringLiteral("保存文件 - %1").arg(QGuiApplication::applicationDisplayName()),
-                       QDir(m_lastFolder).filePath(suggested));
+    QFileDialog dialog(
+        it->window, QStringLiteral("保存文件 - %1").arg(QGuiApplication::applicationDisplayName()),
+        QDir(m_lastFolder).filePath(suggested));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowIcon(QApplication::windowIcon());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -242,7 +246,8 @@ void DownloadManager::finish(quint32 id)
         }
         QFile::remove(entry.target);
         discard(entry);
-        reportFailure(entry, QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(entry.target)));
+        reportFailure(entry,
+                      QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(entry.target)));
         return;
     }
     discard(entry);
@@ -266,8 +271,9 @@ void DownloadManager::reportFailure(const Entry &entry, const QString &reason)
     if (entry.row)
         entry.row->showFinished(QStringLiteral("失败：%1").arg(reason));
     // Not modal: a failure must not stop other work or other downloads.
-    auto *box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
-                                QMessageBox::Ok, m_window ? static_cast<QWidget *>(m_window) : entry.window.data());
+    auto *box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                                text, QMessageBox::Ok,
+                                m_window ? static_cast<QWidget *>(m_window) : entry.window.data());
     box->setObjectName(QStringLiteral("DownloadFailedNotice"));
     box->setTextFormat(Qt::PlainText);
     box->setWindowIcon(QApplication::windowIcon());
@@ -286,7 +292,8 @@ DownloadsWindow *DownloadManager::downloadsWindow(QWidget *near)
         m_window = new DownloadsWindow(owner);
         if (owner) {
             const QRect area = owner->geometry();
-            m_window->move(area.right() - m_window->width() - 24, area.bottom() - m_window->height() - 48);
+            m_window->move(area.right() - m_window->width() - 24,
+                           area.bottom() - m_window->height() - 48);
         }
     }
     return m_window;

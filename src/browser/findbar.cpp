@@ -97,7 +97,8 @@ void FindBar::showResult(const QWebEngineFindTextResult &result)
     else if (result.numberOfMatches() == 0)
         m_count->setText(QStringLiteral("无结果"));
     else
-        m_count->setText(QStringLiteral("%1/%2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+        m_count->setText(
+            QStringLiteral("%1/%2").arg(result.activeMatch()).arg(result.numberOfMatches()));
 }
 
 void FindBar::placeInView()

@@ -6,10 +6,11 @@
 bool isWebScheme(const QString &scheme)
 {
     static const QStringList web{
-        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"), QStringLiteral("data"),
-        QStringLiteral("blob"), QStringLiteral("about"), QStringLiteral("javascript"), QStringLiteral("qrc"),
-        QStringLiteral("view-source"), QStringLiteral("ws"), QStringLiteral("wss"), QStringLiteral("chrome"),
-        QStringLiteral("devtools"), QStringLiteral("filesystem")};
+        QStringLiteral("http"),       QStringLiteral("https"),     QStringLiteral("file"),
+        QStringLiteral("data"),       QStringLiteral("blob"),      QStringLiteral("about"),
+        QStringLiteral("javascript"), QStringLiteral("qrc"),       QStringLiteral("view-source"),
+        QStringLiteral("ws"),         QStringLiteral("wss"),       QStringLiteral("chrome"),
+        QStringLiteral("devtools"),   QStringLiteral("filesystem")};
     return web.contains(scheme.toLower());
 }
 

@@ -21,7 +21,8 @@ PopupWindow::PopupWindow(QWidget *opener, QWebEnginePage::WebWindowType type)
 
     QWebEnginePage *page = m_view->page();
     connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
-    connect(page, &QWebEnginePage::geometryChangeRequested, this, &PopupWindow::applyRequestedGeometry);
+    connect(page, &QWebEnginePage::geometryChangeRequested, this,
+            &PopupWindow::applyRequestedGeometry);
     connect(page, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
         setWindowTitle(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
     });
@@ -48,7 +49,8 @@ void PopupWindow::applyRequestedGeometry(const QRect &geometry)
 {
     const QRect available = screen()->availableGeometry();
     resize(newWindowSize(geometry.size(), available.size()));
-    if (!m_geometryRequested && geometry.topLeft() != QPoint(0, 0) && available.contains(geometry.topLeft()))
+    if (!m_geometryRequested && geometry.topLeft() != QPoint(0, 0)
+        && available.contains(geometry.topLeft()))
         move(geometry.topLeft());
     m_geometryRequested = true;
 }

@@ -34,7 +34,8 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent)
     // window.print() must not open a modal dialog inside the engine's call.
     connect(m_page, &QWebEnginePage::printRequested, this,
             [this] { QTimer::singleShot(0, this, &TEmbeddedWB::printWithPreview); });
-    connect(m_page, &QWebEnginePage::fullScreenRequested, this, &TEmbeddedWB::handleFullScreenRequest);
+    connect(m_page, &QWebEnginePage::fullScreenRequested, this,
+            &TEmbeddedWB::handleFullScreenRequest);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 if (status == QWebEnginePage::NormalTerminationStatus)
@@ -48,16 +49,19 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent)
         hideRendererGone();
     });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this] { m_loading = false; });
-    connect(m_page, &WebPage::certificateRefused, this, [this](const QUrl &url, const QString &description) {
-        // The engine's error page shows only a code; this names the problem in the user's words.
-        const QString html = QStringLiteral(
-            "<!DOCTYPE html><html><head><meta charset='utf-8'><title>安全证书有问题</title><link rel='icon' href='data:,'></head>"
-            "<body style='font-family:sans-serif;margin:40px'><h1>已拒绝连接：安全证书有问题</h1>"
-            "<p>网站 <b>%1</b> 的安全证书不可信，本程序不会打开此网站。</p>"
-            "<p>原因：%2</p><p>请联系系统管理员。</p></body></html>")
-                                 .arg(url.host().toHtmlEscaped(), description.toHtmlEscaped());
-        QTimer::singleShot(0, this, [this, html, url] { m_page->setHtml(html, url); });
-    });
+    connect(
+        m_page, &WebPage::certificateRefused, this,
+        [this](const QUrl &url, const QString &description) {
+            // The engine's error page shows only a code; this names the problem in the user's words.
+            const QString html =
+                QStringLiteral(
+                    "<!DOCTYPE html><html><head><meta charset='utf-8'><title>安全证书有问题</title><link rel='icon' href='data:,'></head>"
+                    "<body style='font-family:sans-serif;margin:40px'><h1>已拒绝连接：安全证书有问题</h1>"
+                    "<p>网站 <b>%1</b> 的安全证书不可信，本程序不会打开此网站。</p>"
+                    "<p>原因：%2</p><p>请联系系统管理员。</p></body></html>")
+                    .arg(url.host().toHtmlEscaped(), description.toHtmlEscaped());
+            QTimer::singleShot(0, this, [this, html, url] { m_page->setHtml(html, url); });
+        });
 }
 
 TEmbeddedWB::~TEmbeddedWB() = default;
@@ -92,9 +96,10 @@ bool TEmbeddedWB::event(QEvent *event)
         // The engine reports Escape as handled even when the page ignores it, so it never
         // comes back unconsumed: stop and leave full screen as it goes by, and still let the
         // page have it.
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()
-            && (m_fullScreen || m_loading)) {
-            const BrowserAction action = m_fullScreen ? BrowserAction::FullScreen : BrowserAction::Stop;
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier
+            && !key->isAutoRepeat() && (m_fullScreen || m_loading)) {
+            const BrowserAction action =
+                m_fullScreen ? BrowserAction::FullScreen : BrowserAction::Stop;
             QTimer::singleShot(0, this, [this, action] { triggerBrowserAction(action); });
         }
         if (keyReservedForPage(key->key(), key->modifiers())
@@ -203,7 +208,8 @@ void TEmbeddedWB::reloadPage(bool bypassCache)
         load(m_goneUrl);
         return;
     }
-    page()->triggerAction(bypassCache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+    page()->triggerAction(bypassCache ? QWebEnginePage::ReloadAndBypassCache
+                                      : QWebEnginePage::Reload);
 }
 
 void TEmbeddedWB::openFindBar()
@@ -234,13 +240,15 @@ void TEmbeddedWB::printWithPreview()
     printer.setDocName(title());
     QPrintPreviewDialog dialog(&printer, window());
     dialog.setObjectName(QStringLiteral("PrintPreview"));
-    dialog.setWindowTitle(QStringLiteral("打印预览 - %1").arg(QGuiApplication::applicationDisplayName()));
+    dialog.setWindowTitle(
+        QStringLiteral("打印预览 - %1").arg(QGuiApplication::applicationDisplayName()));
     dialog.setWindowIcon(QApplication::windowIcon());
     if (auto *toolBar = dialog.findChild<QToolBar *>()) {
         toolBar->addSeparator();
         QAction *pdf = toolBar->addAction(QStringLiteral("另存为 PDF"));
         pdf->setObjectName(QStringLiteral("SaveAsPdf"));
-        connect(pdf, &QAction::triggered, &dialog, [this, &printer, &dialog] { saveAsPdf(&printer, &dialog); });
+        connect(pdf, &QAction::triggered, &dialog,
+                [this, &printer, &dialog] { saveAsPdf(&printer, &dialog); });
     }
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this, &dialog](QPrinter *target) {
         // The engine renders on its own thread into the printer: nothing may touch the
@@ -276,12 +284,15 @@ void TEmbeddedWB::renderForPrinter(QPrinter *printer)
 void TEmbeddedWB::saveAsPdf(QPrinter *printer, QWidget *dialogParent)
 {
     // The engine's own PDF keeps the text selectable and searchable, unlike a printed raster.
-    QFileDialog dialog(dialogParent, QStringLiteral("另存为 PDF - %1").arg(QGuiApplication::applicationDisplayName()));
+    QFileDialog dialog(
+        dialogParent,
+        QStringLiteral("另存为 PDF - %1").arg(QGuiApplication::applicationDisplayName()));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setNameFilter(QStringLiteral("PDF 文件 (*.pdf)"));
-    dialog.selectFile(title().isEmpty() ? QStringLiteral("page.pdf") : title() + QStringLiteral(".pdf"));
+    dialog.selectFile(title().isEmpty() ? QStringLiteral("page.pdf")
+                                        : title() + QStringLiteral(".pdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     page()->printToPdf(dialog.selectedFiles().first(), printer->pageLayout());
@@ -295,7 +306,8 @@ void TEmbeddedWB::setFullScreen(bool on)
     m_fullScreen = on;
     if (on) {
         m_stateBeforeFullScreen = top->windowState();
-        top->setWindowState((m_stateBeforeFullScreen & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+        top->setWindowState((m_stateBeforeFullScreen & ~Qt::WindowMinimized)
+                            | Qt::WindowFullScreen);
     } else {
         if (m_pageFullScreen) {
             m_pageFullScreen = false;

@@ -52,7 +52,9 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
 {
     // The engine reads the authenticator as soon as the signal returns, so these ask at once.
     connect(this, &QWebEnginePage::authenticationRequired, this,
-            [this](const QUrl &url, QAuthenticator *auth) { askCredentials(url, auth, siteName(url)); });
+            [this](const QUrl &url, QAuthenticator *auth) {
+                askCredentials(url, auth, siteName(url));
+            });
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
             [this](const QUrl &url, QAuthenticator *auth, const QString &proxyHost) {
                 askCredentials(url, auth, proxyHost);
@@ -178,9 +180,10 @@ void WebPage::askCredentials(const QUrl &url, QAuthenticator *authenticator, con
     intro->setTextFormat(Qt::PlainText);
     intro->setWordWrap(true);
     const QString realm = authenticator->realm();
-    intro->setText(realm.isEmpty()
-                       ? QStringLiteral("%1 要求输入用户名和密码。").arg(host)
-                       : QStringLiteral("%1 要求输入用户名和密码。\n站点说明：%2").arg(host, realm));
+    intro->setText(
+        realm.isEmpty()
+            ? QStringLiteral("%1 要求输入用户名和密码。").arg(host)
+            : QStringLiteral("%1 要求输入用户名和密码。\n站点说明：%2").arg(host, realm));
     if (url.scheme() == u"http" && host == siteName(url))
         intro->setText(intro->text() + QStringLiteral("\n注意：连接未加密，密码将以明文发送。"));
     form->addRow(intro);
@@ -225,8 +228,10 @@ void WebPage::askPermission(const QUrl &origin, Feature feature)
         setFeaturePermission(origin, feature, PermissionDeniedByUser);
         return;
     }
-    if (const auto known = permissionAnswers().constFind(key); known != permissionAnswers().cend()) {
-        setFeaturePermission(origin, feature, *known ? PermissionGrantedByUser : PermissionDeniedByUser);
+    if (const auto known = permissionAnswers().constFind(key);
+        known != permissionAnswers().cend()) {
+        setFeaturePermission(origin, feature,
+                             *known ? PermissionGrantedByUser : PermissionDeniedByUser);
         return;
     }
     QPointer<WebPage> self(this);

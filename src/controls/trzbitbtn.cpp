@@ -32,8 +32,8 @@ GlyphPlacement placeGlyphAndCaption(const QRect &face, QSize glyphSize, QSize ca
 
     const bool glyphFirst = layout == 0 || layout == 2;
     const int glyphAt = glyphFirst ? margin : total - margin - glyphExtent;
-    const int captionAt = glyphFirst ? glyphAt + glyphExtent + spacing
-                                     : glyphAt - spacing - captionExtent;
+    const int captionAt =
+        glyphFirst ? glyphAt + glyphExtent + spacing : glyphAt - spacing - captionExtent;
     if (horizontal) {
         return {QRect(face.left() + glyphAt,
                       face.top() + centred(face.height(), glyphSize.height()), glyphSize.width(),
@@ -44,8 +44,8 @@ GlyphPlacement placeGlyphAndCaption(const QRect &face, QSize glyphSize, QSize ca
     }
     return {QRect(face.left() + centred(face.width(), glyphSize.width()), face.top() + glyphAt,
                   glyphSize.width(), glyphSize.height()),
-            QRect(face.left() + centred(face.width(), captionSize.width()),
-                  face.top() + captionAt, captionSize.width(), captionSize.height())};
+            QRect(face.left() + centred(face.width(), captionSize.width()), face.top() + captionAt,
+                  captionSize.width(), captionSize.height())};
 }
 
 QIcon iconFromGlyphStrip(const QImage &strip)
@@ -152,7 +152,8 @@ void TRzBitBtn::paintEvent(QPaintEvent *)
     }
     painter.fillRect(rect(), face);
 
-    const QColor frame = enabled ? m_frameColor : palette().color(QPalette::Disabled, QPalette::WindowText);
+    const QColor frame =
+        enabled ? m_frameColor : palette().color(QPalette::Disabled, QPalette::WindowText);
     painter.setPen(frame);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     if (isDefault() && enabled)
@@ -171,16 +172,18 @@ void TRzBitBtn::paintEvent(QPaintEvent *)
     const GlyphPlacement place =
         placeGlyphAndCaption(faceRect, glyphSize, caption, m_layout, m_margin, m_spacing);
     if (!glyphSize.isEmpty())
-        icon().paint(&painter, place.glyph, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
-    painter.setPen(palette().color(enabled ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::ButtonText));
+        icon().paint(&painter, place.glyph, Qt::AlignCenter,
+                     enabled ? QIcon::Normal : QIcon::Disabled);
+    painter.setPen(
+        palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(place.caption, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
 void TRzBitBtn::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+    if (enter
+        && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
         event->ignore();
         return;
     }

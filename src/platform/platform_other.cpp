@@ -16,7 +16,9 @@ bool hasGpuDevice()
 #if defined(Q_OS_LINUX)
     // Every Linux GPU driver that can render (Mesa's, and NVIDIA's with its DRM module) offers a
     // render node; without one, OpenGL can only be Mesa's llvmpipe.
-    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+    return !QDir(QStringLiteral("/dev/dri"))
+                .entryList({QStringLiteral("renderD*")}, QDir::System)
+                .isEmpty();
 #else
     return true;
 #endif
@@ -34,7 +36,9 @@ bool attachCustomFrame(QWindow *, FrameAreaAt)
     return false;
 }
 
-void detachCustomFrame(QWindow *) {}
+void detachCustomFrame(QWindow *)
+{
+}
 
 bool showSystemMenu(QWindow *, QPoint)
 {

@@ -195,9 +195,8 @@ bool attachCustomFrame(QWindow *window, FrameAreaAt areaAt)
 void detachCustomFrame(QWindow *window)
 {
     CustomFrameFilter &filter = CustomFrameFilter::instance();
-    filter.entries.removeIf([window](const CustomFrameFilter::Entry &e) {
-        return !e.window || e.window == window;
-    });
+    filter.entries.removeIf(
+        [window](const CustomFrameFilter::Entry &e) { return !e.window || e.window == window; });
 }
 
 bool showSystemMenu(QWindow *window, QPoint globalPos)

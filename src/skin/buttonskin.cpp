@@ -25,7 +25,7 @@ ButtonImage buttonImageFor(bool enabled, bool pressed, bool hot, bool focused, b
 }
 
 SkinGlyphPlacement placeGlyph(const QRect &content, QSize glyph, QSize text, int layout, int margin,
-                          int spacing)
+                              int spacing)
 {
     const bool noGlyph = glyph.isEmpty();
     const bool noText = text.isEmpty();
@@ -57,10 +57,12 @@ SkinGlyphPlacement placeGlyph(const QRect &content, QSize glyph, QSize text, int
     const auto place = [&content, horizontal, layout](int pos, QSize size) {
         QRect r(QPoint(0, 0), size);
         if (horizontal) {
-            const int x = layout == 0 ? content.left() + pos : content.right() + 1 - pos - size.width();
+            const int x =
+                layout == 0 ? content.left() + pos : content.right() + 1 - pos - size.width();
             r.moveTo(x, content.top() + (content.height() - size.height()) / 2);
         } else {
-            const int y = layout == 2 ? content.top() + pos : content.bottom() + 1 - pos - size.height();
+            const int y =
+                layout == 2 ? content.top() + pos : content.bottom() + 1 - pos - size.height();
             r.moveTo(content.left() + (content.width() - size.width()) / 2, y);
         }
         return r;
@@ -73,7 +75,10 @@ SkinGlyphPlacement placeGlyph(const QRect &content, QSize glyph, QSize text, int
 }
 
 BitBtnSkin::BitBtnSkin(QAbstractButton *button, SkinThemePtr theme)
-    : QObject(button), m_button(button), m_keep(theme), m_theme(*m_keep)
+    : QObject(button)
+    , m_button(button)
+    , m_keep(theme)
+    , m_theme(*m_keep)
 {
     setObjectName(QStringLiteral("SkinBitBtn"));
     button->installEventFilter(this);
@@ -160,16 +165,14 @@ void BitBtnSkin::paint()
     const QSize iconSize = icon.isNull() ? QSize() : m_button->iconSize();
     const QString text = m_button->text();
     const QFontMetrics metrics(m_button->font());
-    const QSize textSize = text.isEmpty()
-        ? QSize()
-        : metrics.size(Qt::TextShowMnemonic, text);
+    const QSize textSize = text.isEmpty() ? QSize() : metrics.size(Qt::TextShowMnemonic, text);
     const auto property = [this](const char *name, int fallback) {
         const QVariant value = m_button->property(name);
         return value.isValid() ? value.toInt() : fallback;
     };
     const QRect content = m_button->rect().adjusted(2, 2, -2, -2);
     const SkinGlyphPlacement place = placeGlyph(content, iconSize, textSize, property("Layout", 0),
-                                            property("Margin", -1), property("Spacing", 4));
+                                                property("Margin", -1), property("Spacing", 4));
     const bool enabled = m_button->isEnabled();
     const int shift = m_button->isDown() ? 1 : 0;
     if (!icon.isNull()) {

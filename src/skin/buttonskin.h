@@ -21,7 +21,7 @@ struct SkinGlyphPlacement
     QRect text;
 };
 SkinGlyphPlacement placeGlyph(const QRect &content, QSize glyph, QSize text, int layout, int margin,
-                          int spacing);
+                              int spacing);
 
 // Takes over a bitmap button's painting and mouse handling; the keyboard stays the button's
 // own. Lives as a child of the button.

@@ -21,7 +21,10 @@ constexpr int iconPadding = 8;
 } // namespace
 
 CaptionButton::CaptionButton(CaptionButtonKind kind, SkinThemePtr theme, QWidget *parent)
-    : QAbstractButton(parent), m_kind(kind), m_keep(theme), m_theme(*m_keep)
+    : QAbstractButton(parent)
+    , m_kind(kind)
+    , m_keep(theme)
+    , m_theme(*m_keep)
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
@@ -39,7 +42,9 @@ void CaptionButton::setKind(CaptionButtonKind kind)
 
 QSize CaptionButton::sizeHint() const
 {
-    return m_theme.captionButton(m_kind, CaptionButtonState::Normal).deviceIndependentSize().toSize();
+    return m_theme.captionButton(m_kind, CaptionButtonState::Normal)
+        .deviceIndependentSize()
+        .toSize();
 }
 
 void CaptionButton::paintEvent(QPaintEvent *)
@@ -56,13 +61,14 @@ void CaptionButton::paintEvent(QPaintEvent *)
 }
 
 CaptionBar::CaptionBar(QWidget *window, SkinThemePtr theme, const SkinFrame &frame)
-    : QWidget(window),
-      m_window(window),
-      m_keep(theme), m_theme(*m_keep),
-      m_frame(frame),
-      m_minimize(new CaptionButton(CaptionButtonKind::Minimize, theme, this)),
-      m_maximize(new CaptionButton(CaptionButtonKind::Maximize, theme, this)),
-      m_close(new CaptionButton(CaptionButtonKind::Close, theme, this))
+    : QWidget(window)
+    , m_window(window)
+    , m_keep(theme)
+    , m_theme(*m_keep)
+    , m_frame(frame)
+    , m_minimize(new CaptionButton(CaptionButtonKind::Minimize, theme, this))
+    , m_maximize(new CaptionButton(CaptionButtonKind::Maximize, theme, this))
+    , m_close(new CaptionButton(CaptionButtonKind::Close, theme, this))
 {
     setObjectName(u"SkinCaptionBar"_s);
     connect(m_minimize, &QAbstractButton::clicked, m_window, &QWidget::showMinimized);
@@ -172,9 +178,9 @@ void CaptionBar::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(active ? m_theme.captionText : m_theme.captionTextInactive);
     const QRect textRect(textLeft, 0, qMax(0, textRight - textLeft - iconPadding), height());
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                     QFontMetrics(font).elidedText(m_window->windowTitle(), Qt::ElideRight,
-                                                   textRect.width()));
+    painter.drawText(
+        textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+        QFontMetrics(font).elidedText(m_window->windowTitle(), Qt::ElideRight, textRect.width()));
 }
 
 void CaptionBar::toggleMaximized()

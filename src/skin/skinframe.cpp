@@ -113,7 +113,9 @@ Qt::CursorShape cursorForArea(FrameArea area)
 class FrameGrip final : public QWidget
 {
 public:
-    FrameGrip(QWidget *window, const SkinFrame &frame) : QWidget(window), m_frame(frame)
+    FrameGrip(QWidget *window, const SkinFrame &frame)
+        : QWidget(window)
+        , m_frame(frame)
     {
         setObjectName(QStringLiteral("SkinFrameGrip"));
         setMouseTracking(true);
@@ -140,7 +142,10 @@ private:
 };
 
 SkinFrame::SkinFrame(QWidget *window, SkinThemePtr theme)
-    : QObject(window), m_window(window), m_keep(theme), m_theme(*m_keep)
+    : QObject(window)
+    , m_window(window)
+    , m_keep(theme)
+    , m_theme(*m_keep)
 {
     setObjectName(QStringLiteral("SkinFrame"));
     m_metrics.border = m_theme.borderWidth;
@@ -213,13 +218,13 @@ void SkinFrame::applyMargins()
 bool SkinFrame::resizable() const
 {
     return m_window->minimumSize() != m_window->maximumSize()
-        && !m_window->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+           && !m_window->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
 }
 
 Platform::FrameArea SkinFrame::areaAt(QPoint windowPos) const
 {
-    const FrameArea area = frameHitTest(m_window->size(), windowPos, metrics(), resizable(),
-                                        isFilling());
+    const FrameArea area =
+        frameHitTest(m_window->size(), windowPos, metrics(), resizable(), isFilling());
     if (area == FrameArea::Caption
         && m_caption->isOverControl(m_caption->mapFrom(m_window, windowPos))) {
         return FrameArea::Client;

@@ -13,9 +13,9 @@ class FrameGrip;
 
 struct FrameMetrics
 {
-    int border = 4;        // resize band and drawn border on every side
+    int border = 4;         // resize band and drawn border on every side
     int captionHeight = 28; // caption bar below the top border
-    int cornerGrip = 16;   // length along an edge that resizes diagonally
+    int cornerGrip = 16;    // length along an edge that resizes diagonally
 };
 
 // What the frame of a window of `size` has at `pos` (window coordinates). Edges and corners

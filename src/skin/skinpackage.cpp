@@ -17,7 +17,10 @@ enum EntryType : quint8 { ImageEntry = 1, ColorEntry = 2, MetricEntry = 3 };
 class Cursor
 {
 public:
-    explicit Cursor(QByteArrayView bytes) : m_bytes(bytes) {}
+    explicit Cursor(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     template<typename T>
     std::optional<T> read()
@@ -196,7 +199,8 @@ SkinReadResult readSkinPackage(QByteArrayView bytes)
         return result;
     }
     const QByteArrayView stored = in.rest();
-    const auto actualCrc = crc32(0L, reinterpret_cast<const Bytef *>(stored.data()), uInt(stored.size()));
+    const auto actualCrc =
+        crc32(0L, reinterpret_cast<const Bytef *>(stored.data()), uInt(stored.size()));
     if (actualCrc != *crc) {
         return result;
     }
@@ -213,8 +217,8 @@ SkinReadResult readSkinPackage(QByteArrayView bytes)
 QByteArray writeSkinPackage(const SkinPackage &package, quint16 version)
 {
     QByteArray payload;
-    put<quint16>(payload, quint16(package.images.size() + package.colors.size()
-                                  + package.metrics.size()));
+    put<quint16>(payload,
+                 quint16(package.images.size() + package.colors.size() + package.metrics.size()));
     const auto putName = [&payload](EntryType type, const QString &name) {
         const QByteArray latin = name.toLatin1();
         Q_ASSERT(!latin.isEmpty() && latin.size() <= 255);

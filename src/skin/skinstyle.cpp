@@ -9,7 +9,12 @@
 #include "buttonskin.h"
 #include "skintheme.h"
 
-SkinStyle::SkinStyle(SkinThemePtr theme) : QProxyStyle(), m_keep(theme), m_theme(*m_keep) {}
+SkinStyle::SkinStyle(SkinThemePtr theme)
+    : QProxyStyle()
+    , m_keep(theme)
+    , m_theme(*m_keep)
+{
+}
 
 void SkinStyle::polish(QWidget *widget)
 {
@@ -35,8 +40,10 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
     switch (element) {
     case PE_PanelButtonCommand: {
         const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
-        const bool isDefault = button && button->features.testFlag(QStyleOptionButton::DefaultButton);
-        const bool pressed = option->state.testFlag(State_Sunken) || option->state.testFlag(State_On);
+        const bool isDefault =
+            button && button->features.testFlag(QStyleOptionButton::DefaultButton);
+        const bool pressed =
+            option->state.testFlag(State_Sunken) || option->state.testFlag(State_On);
         drawNineSlice(*painter, option->rect,
                       m_theme.button(buttonImageFor(enabled, pressed, hot, focused, isDefault)),
                       m_theme.buttonSlice);
@@ -61,9 +68,9 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QColor border = !enabled ? m_theme.buttonTextDisabled
-            : (hot || focused)        ? m_theme.controlAccent
-                                      : m_theme.controlBorder;
+        const QColor border = !enabled           ? m_theme.buttonTextDisabled
+                              : (hot || focused) ? m_theme.controlAccent
+                                                 : m_theme.controlBorder;
         painter->setPen(border);
         painter->setBrush(enabled ? m_theme.controlBase : m_theme.window);
         const bool on = option->state.testFlag(State_On);
@@ -111,8 +118,8 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void SkinStyle::drawControl(ControlElement element, const QStyleOption *option,
-                            QPainter *painter, const QWidget *widget) const
+void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                            const QWidget *widget) const
 {
     if (element == CE_PushButtonBevel) {
         drawPrimitive(PE_PanelButtonCommand, option, painter, widget);
@@ -120,8 +127,8 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option,
     }
     if (element == CE_PushButtonLabel) {
         QStyleOptionButton copy = *qstyleoption_cast<const QStyleOptionButton *>(option);
-        const QColor text = copy.state.testFlag(State_Enabled) ? m_theme.buttonText
-                                                               : m_theme.buttonTextDisabled;
+        const QColor text =
+            copy.state.testFlag(State_Enabled) ? m_theme.buttonText : m_theme.buttonTextDisabled;
         copy.palette.setColor(QPalette::ButtonText, text);
         QProxyStyle::drawControl(element, &copy, painter, widget);
         return;
@@ -141,16 +148,17 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option,
                 drawNineSlice(*painter, item->rect, m_theme.menuSelected, m_theme.menuSlice);
             }
             copy.state.setFlag(State_Selected, false);
-            const QColor text = !enabled ? m_theme.menuTextDisabled
-                : selected               ? m_theme.menuTextSelected
-                                         : m_theme.menuText;
+            const QColor text = !enabled   ? m_theme.menuTextDisabled
+                                : selected ? m_theme.menuTextSelected
+                                           : m_theme.menuText;
             for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
                 copy.palette.setColor(group, QPalette::Text, text);
                 copy.palette.setColor(group, QPalette::WindowText, text);
                 copy.palette.setColor(group, QPalette::ButtonText, text);
             }
             copy.palette.setColor(QPalette::Disabled, QPalette::Text, m_theme.menuTextDisabled);
-            copy.palette.setColor(QPalette::Disabled, QPalette::WindowText, m_theme.menuTextDisabled);
+            copy.palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                                  m_theme.menuTextDisabled);
             copy.palette.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
             QProxyStyle::drawControl(element, &copy, painter, widget);
             return;
@@ -182,8 +190,8 @@ int SkinStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
-QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
-                                  const QSize &size, const QWidget *widget) const
+QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                                  const QWidget *widget) const
 {
     QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_MenuItem) {

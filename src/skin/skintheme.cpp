@@ -28,17 +28,26 @@ QStringList SkinTheme::requiredImages()
 
 QStringList SkinTheme::requiredColors()
 {
-    return {u"window"_s,        u"caption.text"_s,       u"caption.text.inactive"_s,
-            u"frame.active"_s,  u"frame.inactive"_s,     u"button.text"_s,
-            u"button.text.disabled"_s, u"menu.text"_s,   u"menu.text.selected"_s,
-            u"menu.text.disabled"_s,   u"menu.separator"_s, u"control.border"_s,
-            u"control.accent"_s,       u"control.base"_s};
+    return {u"window"_s,
+            u"caption.text"_s,
+            u"caption.text.inactive"_s,
+            u"frame.active"_s,
+            u"frame.inactive"_s,
+            u"button.text"_s,
+            u"button.text.disabled"_s,
+            u"menu.text"_s,
+            u"menu.text.selected"_s,
+            u"menu.text.disabled"_s,
+            u"menu.separator"_s,
+            u"control.border"_s,
+            u"control.accent"_s,
+            u"control.base"_s};
 }
 
 QStringList SkinTheme::requiredMetrics()
 {
-    return {u"frame.border"_s, u"caption.height"_s, u"caption.button.width"_s,
-            u"caption.slice"_s, u"button.slice"_s,  u"menu.slice"_s};
+    return {u"frame.border"_s,  u"caption.height"_s, u"caption.button.width"_s,
+            u"caption.slice"_s, u"button.slice"_s,   u"menu.slice"_s};
 }
 
 std::optional<SkinTheme> SkinTheme::fromPackage(const SkinPackage &package)

@@ -26,8 +26,8 @@ const char skinnedControlProperty[] = "_lims_skinned";
 // edit boxes are skinned whatever the kind set says.
 bool isStandardDialog(const QWidget *window)
 {
-    static const char *const classes[] = {"QMessageBox", "QInputDialog", "QFileDialog",
-                                          "QColorDialog", "QFontDialog", "QProgressDialog",
+    static const char *const classes[] = {"QMessageBox",  "QInputDialog", "QFileDialog",
+                                          "QColorDialog", "QFontDialog",  "QProgressDialog",
                                           "QErrorMessage"};
     for (const char *name : classes) {
         if (window->inherits(name)) {
@@ -61,7 +61,11 @@ int tagOf(const QWidget *widget)
 
 } // namespace
 
-TSkinData::TSkinData(QObject *parent) : QObject(parent), m_mapping(standardClassMapping()) {}
+TSkinData::TSkinData(QObject *parent)
+    : QObject(parent)
+    , m_mapping(standardClassMapping())
+{
+}
 
 TSkinData::~TSkinData()
 {
@@ -79,7 +83,7 @@ SkinKinds::SkinControlKinds TSkinData::defaultControlKinds()
 {
     using namespace SkinKinds;
     return xcMainMenu | xcPopupMenu | xcToolbar | xcControlbar | xcProgress | xcButton | xcBitBtn
-        | xcSpeedButton | xcPanel | xcGroupBox | xcTab;
+           | xcSpeedButton | xcPanel | xcGroupBox | xcTab;
 }
 
 SkinReadStatus TSkinData::loadSkin(const QString &path)
@@ -180,8 +184,8 @@ bool TSkinData::eventFilter(QObject *watched, QEvent *event)
 void TSkinData::skinWindow(QWidget *window)
 {
     const Qt::WindowType type = window->windowType();
-    if ((type != Qt::Window && type != Qt::Dialog) || isSkinned(window)
-        || isExempt(window, true) || window->windowFlags().testFlag(Qt::FramelessWindowHint)
+    if ((type != Qt::Window && type != Qt::Dialog) || isSkinned(window) || isExempt(window, true)
+        || window->windowFlags().testFlag(Qt::FramelessWindowHint)
         || !m_kinds.testFlag(SkinKinds::xcMainMenu)) {
         return;
     }
@@ -233,8 +237,8 @@ void TSkinData::skinControl(QWidget *control, bool insideStandardDialog)
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
-    const SkinDrawKind kind = drawKindForClass(m_mapping,
-                                               QString::fromLatin1(control->metaObject()->className()));
+    const SkinDrawKind kind =
+        drawKindForClass(m_mapping, QString::fromLatin1(control->metaObject()->className()));
     if (kind == SkinDrawKind::None) {
         return;
     }

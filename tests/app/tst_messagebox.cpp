@@ -143,10 +143,10 @@ void TestMessageBox::clientAreaKeepsItsSizeInsideAReservedFrame()
         shownSize = modal->size();
         const auto buttons = modal->findChildren<TRzBitBtn *>();
         glyphsLoaded = buttons.size() == 2
-            && std::all_of(buttons.begin(), buttons.end(), [](TRzBitBtn *button) {
-                   return !button->icon().pixmap(16, 16, QIcon::Disabled).isNull()
-                       && button->glyph().size() == QSize(32, 16);
-               });
+                       && std::all_of(buttons.begin(), buttons.end(), [](TRzBitBtn *button) {
+                              return !button->icon().pixmap(16, 16, QIcon::Disabled).isNull()
+                                     && button->glyph().size() == QSize(32, 16);
+                          });
         const auto *tip = modal->findChild<TRzLabel *>(u"Label_Tip"_s);
         tipAt = tip->mapTo(modal, QPoint(0, 0));
         tipSize = tip->size();
@@ -182,7 +182,8 @@ void TestMessageBox::placement_data()
         << QRect(0, 1080, 1920, 1080) << QList<QRect>{hd, QRect(0, 1080, 1920, 1080)}
         << QPoint(785, 1080 + 440);
     QTest::newRow("narrower screen left, rule still lands on the primary")
-        << QRect(1280, 0, 1920, 1080) << QList<QRect>{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)}
+        << QRect(1280, 0, 1920, 1080)
+        << QList<QRect>{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)}
         << QPoint(1280 + 1425, 440);
     QTest::newRow("screen smaller than the dialog: top left, never negative")
         << QRect(0, 0, 300, 150) << QList<QRect>{QRect(0, 0, 300, 150)} << QPoint(0, 0);

@@ -68,9 +68,10 @@ void TestStatusBar::clock_data()
     QTest::newRow("noon is not 00") << QDateTime(QDate(2025, 10, 10), QTime(12, 0, 0)) << u"en_US"_s
                                     << u"2025年10月10日 12:00:00"_s;
     QTest::newRow("locale with a dot time separator")
-        << QDateTime(QDate(2024, 3, 5), QTime(21, 7, 2)) << u"fi_FI"_s << u"2024年3月5日 21:07:02"_s;
-    QTest::newRow("locale with other digits")
-        << QDateTime(QDate(2024, 3, 5), QTime(21, 7, 2)) << u"ar_EG"_s << u"2024年3月5日 21:07:02"_s;
+        << QDateTime(QDate(2024, 3, 5), QTime(21, 7, 2)) << u"fi_FI"_s
+        << u"2024年3月5日 21:07:02"_s;
+    QTest::newRow("locale with other digits") << QDateTime(QDate(2024, 3, 5), QTime(21, 7, 2))
+                                              << u"ar_EG"_s << u"2024年3月5日 21:07:02"_s;
 }
 
 void TestStatusBar::clock()

@@ -4,11 +4,11 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QMainWindow>
 #include <QWebEnginePage>
 
 #include "tembeddedwb.h"
@@ -17,7 +17,8 @@
 #include <optional>
 
 // Runs script in page and waits (bounded) for its result; an empty optional when none came.
-inline std::optional<QVariant> evalJs(QWebEnginePage *page, const QString &script, int timeoutMs = 5000)
+inline std::optional<QVariant> evalJs(QWebEnginePage *page, const QString &script,
+                                      int timeoutMs = 5000)
 {
     auto result = std::make_shared<std::optional<QVariant>>();
     page->runJavaScript(script, [result](const QVariant &v) { *result = v; });
@@ -54,7 +55,8 @@ void whenModal(std::function<void(T *)> act, int timeoutMs = 30000)
             timer->deleteLater();
             timer->stop();
             if (QWidget *stuck = QApplication::activeModalWidget()) {
-                qWarning("no expected dialog appeared in time; closing %s", stuck->metaObject()->className());
+                qWarning("no expected dialog appeared in time; closing %s",
+                         stuck->metaObject()->className());
                 stuck->close();
             }
         }
@@ -109,9 +111,12 @@ struct Shell
 // The centre of the page element with this id, in view coordinates.
 inline QPoint elementCentre(QWebEnginePage *page, const QString &id)
 {
-    const QVariantList xy = js(page, QStringLiteral(
-        "(() => { const r = document.getElementById('%1').getBoundingClientRect();"
-        " return [r.left + r.width / 2, r.top + r.height / 2]; })()").arg(id)).toList();
+    const QVariantList xy =
+        js(page, QStringLiteral(
+                     "(() => { const r = document.getElementById('%1').getBoundingClientRect();"
+                     " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                     .arg(id))
+            .toList();
     return xy.size() == 2 ? QPoint(xy[0].toInt(), xy[1].toInt()) : QPoint();
 }
 
@@ -132,7 +137,8 @@ inline void clickElement(TEmbeddedWB *view, const QString &id)
 {
     const QPoint at = elementCentre(view->page(), id);
     const double zoom = view->zoomFactor();
-    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(int(at.x() * zoom), int(at.y() * zoom)));
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {},
+                      QPoint(int(at.x() * zoom), int(at.y() * zoom)));
 }
 
 // Shows the shell with url loaded; false when the page did not load.

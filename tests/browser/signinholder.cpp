@@ -29,15 +29,17 @@ int main(int argc, char *argv[])
             if (mode == u"signin" && path.endsWith(u"/DemoQuorLims")) {
                 view.page()->runJavaScript(
                     QStringLiteral("document.getElementById('user').value = '%1';"
-                                   "document.getElementById('login').submit();").arg(name));
+                                   "document.getElementById('login').submit();")
+                        .arg(name));
             } else {
-                view.page()->runJavaScript(QStringLiteral("document.getElementById('user').textContent"),
-                                           [&](const QVariant &text) {
-                                               std::printf("%s\n", text.toString().toUtf8().constData());
-                                               std::fflush(stdout);
-                                               status = 0;
-                                               QCoreApplication::quit();
-                                           });
+                view.page()->runJavaScript(
+                    QStringLiteral("document.getElementById('user').textContent"),
+                    [&](const QVariant &text) {
+                        std::printf("%s\n", text.toString().toUtf8().constData());
+                        std::fflush(stdout);
+                        status = 0;
+                        QCoreApplication::quit();
+                    });
             }
         });
         view.Navigate2(url);

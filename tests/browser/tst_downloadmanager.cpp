@@ -59,8 +59,10 @@ void tst_DownloadManager::savesExactlyTheServedBytes()
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         chooseFile(dialog, target);
     });
-    shell.view->load(server.url(QStringLiteral("/download?size=700000&delay=20&name=lab-data.bin")));
-    QTRY_VERIFY_WITH_TIMEOUT(latestRow(&shell.window) && latestRow(&shell.window)->state() == u"已完成", 20000);
+    shell.view->load(
+        server.url(QStringLiteral("/download?size=700000&delay=20&name=lab-data.bin")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        latestRow(&shell.window) && latestRow(&shell.window)->state() == u"已完成", 20000);
     QVERIFY2(suggested.endsWith(u"/lab-data.bin"), qPrintable(suggested));
     QCOMPARE(readAll(target), payload(700000));
     QVERIFY(shell.window.findChild<DownloadsWindow *>()->isVisible());
@@ -77,7 +79,8 @@ void tst_DownloadManager::savesExactlyTheServedBytes()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("report.csv"))), 20000);
     QCOMPARE(folder, QDir(dir.path()).absolutePath());
     QVERIFY2(suggested.endsWith(u"/samples-report.csv"), qPrintable(suggested));
-    QVERIFY(QString::fromUtf8(readAll(dir.filePath(QStringLiteral("report.csv")))).contains(u"S-0001,血清"));
+    QVERIFY(QString::fromUtf8(readAll(dir.filePath(QStringLiteral("report.csv"))))
+                .contains(u"S-0001,血清"));
 }
 
 void tst_DownloadManager::unfinishedDownloadLeavesNoFile_data()
@@ -106,8 +109,9 @@ void tst_DownloadManager::unfinishedDownloadLeavesNoFile()
             return dialog->reject();
         chooseFile(dialog, target);
     });
-    shell.view->load(server.url(how == u"cut" ? QStringLiteral("/download?size=3000000&delay=30&cut=1")
-                                             : QStringLiteral("/download?size=6000000&delay=200")));
+    shell.view->load(server.url(how == u"cut"
+                                    ? QStringLiteral("/download?size=3000000&delay=30&cut=1")
+                                    : QStringLiteral("/download?size=6000000&delay=200")));
     QTRY_VERIFY(asked);
     if (how == u"dialog") {
         QVERIFY(!QSignalSpy(shell.view, &QWebEngineView::loadStarted).wait(300));
@@ -116,11 +120,14 @@ void tst_DownloadManager::unfinishedDownloadLeavesNoFile()
         QTRY_VERIFY(latestRow(&shell.window));
         if (how == u"cancel") {
             QTRY_VERIFY(latestRow(&shell.window)->state().contains(u"%"));
-            latestRow(&shell.window)->findChild<QPushButton *>(QStringLiteral("DownloadCancel"))->click();
+            latestRow(&shell.window)
+                ->findChild<QPushButton *>(QStringLiteral("DownloadCancel"))
+                ->click();
         }
         QTRY_VERIFY2_WITH_TIMEOUT(latestRow(&shell.window)->state().startsWith(state),
                                   qPrintable(latestRow(&shell.window)->state()), 20000);
-        auto *notice = shell.window.findChild<QMessageBox *>(QStringLiteral("DownloadFailedNotice"));
+        auto *notice =
+            shell.window.findChild<QMessageBox *>(QStringLiteral("DownloadFailedNotice"));
         QCOMPARE(notice != nullptr, how == u"cut");
         if (notice) {
             QVERIFY(notice->isVisible());

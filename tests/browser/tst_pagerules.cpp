@@ -40,11 +40,14 @@ void tst_PageRules::fileFilters_data()
     QTest::addColumn<int>("filters");
 
     QTest::newRow("nothing") << QStringList{} << QStringList{u"*"_qs} << 1;
-    QTest::newRow("extensions") << QStringList{u".csv"_qs, u".XLSX"_qs} << QStringList{u"*.csv"_qs, u"*.xlsx"_qs} << 2;
+    QTest::newRow("extensions") << QStringList{u".csv"_qs, u".XLSX"_qs}
+                                << QStringList{u"*.csv"_qs, u"*.xlsx"_qs} << 2;
     QTest::newRow("mime type") << QStringList{u"image/png"_qs} << QStringList{u"*.png"_qs} << 2;
-    QTest::newRow("mime family") << QStringList{u"image/*"_qs} << QStringList{u"*.png"_qs, u"*.jpg"_qs} << 2;
+    QTest::newRow("mime family") << QStringList{u"image/*"_qs}
+                                 << QStringList{u"*.png"_qs, u"*.jpg"_qs} << 2;
     QTest::newRow("unknown only") << QStringList{u"x-nothing/none"_qs} << QStringList{u"*"_qs} << 1;
-    QTest::newRow("mixed, spaces") << QStringList{u" .csv "_qs, u"application/pdf"_qs} << QStringList{u"*.csv"_qs, u"*.pdf"_qs} << 2;
+    QTest::newRow("mixed, spaces") << QStringList{u" .csv "_qs, u"application/pdf"_qs}
+                                   << QStringList{u"*.csv"_qs, u"*.pdf"_qs} << 2;
 }
 
 void tst_PageRules::fileFilters()
@@ -69,7 +72,8 @@ void tst_PageRules::newWindowSize_data()
     QTest::newRow("as asked") << QSize(640, 480) << QSize(1920, 1040) << QSize(640, 480);
     QTest::newRow("nothing asked") << QSize() << QSize(1920, 1040) << QSize(1024, 768);
     QTest::newRow("tiny ask") << QSize(1, 1) << QSize(1920, 1040) << QSize(1024, 768);
-    QTest::newRow("larger than screen") << QSize(5000, 3000) << QSize(1920, 1040) << QSize(1920, 1040);
+    QTest::newRow("larger than screen")
+        << QSize(5000, 3000) << QSize(1920, 1040) << QSize(1920, 1040);
     QTest::newRow("default on small screen") << QSize() << QSize(800, 600) << QSize(800, 600);
 }
 

@@ -41,8 +41,12 @@ void tst_PopupWindow::blankLinkOpensWindowOnSameSession()
     QVERIFY(popupView);
     QCOMPARE(popupView->page()->profile(), shell.view->page()->profile());
     // The server saw the session cookie on the new window's request.
-    QTRY_COMPARE(js(popupView->page(), QStringLiteral("document.getElementById('user') && document.getElementById('user').textContent")).toString(),
-                 u"当前用户：化验员"_qs);
+    QTRY_COMPARE(
+        js(popupView->page(),
+           QStringLiteral(
+               "document.getElementById('user') && document.getElementById('user').textContent"))
+            .toString(),
+        u"当前用户：化验员"_qs);
     QCOMPARE(server.requestCount(QStringLiteral("/whoami")), 1);
     QVERIFY(shell.window.isVisible());
     popup->close();
@@ -61,7 +65,8 @@ void tst_PopupWindow::scriptWindowTakesRequestedSizeAndClosesItself()
     QTRY_VERIFY(popup && popup->isVisible());
     auto *popupView = popup->findChild<TEmbeddedWB *>();
     QTRY_COMPARE(popupView->size(), QSize(640, 480));
-    QTRY_VERIFY(js(popupView->page(), QStringLiteral("document.getElementById('close') !== null")).toBool());
+    QTRY_VERIFY(js(popupView->page(), QStringLiteral("document.getElementById('close') !== null"))
+                    .toBool());
 
     // The page's own window.close() closes the program window it lives in, and only that one.
     clickElement(popupView, QStringLiteral("close"));

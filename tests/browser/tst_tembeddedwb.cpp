@@ -1,18 +1,16 @@
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QMessageBox>
-#include <QCloseEvent>
-#include <QAbstractButton>
-#include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
-#include <QFileDialog>
 
-#include <csignal>
-#include <sys/types.h>
 #include <QMainWindow>
 #include <QProcess>
 #include <QShortcut>
@@ -21,11 +19,13 @@
 #include <QTest>
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
+#include <csignal>
+#include <sys/types.h>
 
 #include "browsertest.h"
+#include "findbar.h"
 #include "fixtureserver.h"
 #include "hostsettings.h"
-#include "findbar.h"
 #include "tembeddedwb.h"
 
 class tst_TEmbeddedWB : public QObject
@@ -54,22 +54,38 @@ private slots:
 
 namespace {
 
-enum class Effect { Reloaded, WentBack, WentForward, Stopped, FindBarOpen, PrintPreview, ZoomedIn, ZoomedOut, ZoomReset, FullScreenAndBack, KeptByPage };
+enum class Effect {
+    Reloaded,
+    WentBack,
+    WentForward,
+    Stopped,
+    FindBarOpen,
+    PrintPreview,
+    ZoomedIn,
+    ZoomedOut,
+    ZoomReset,
+    FullScreenAndBack,
+    KeptByPage
+};
 
 // Real X key input where the display allows it, else Qt key events to the page's focus proxy.
-void pressKey(TEmbeddedWB *view, const QString &xdotoolName, Qt::Key key, Qt::KeyboardModifiers mods)
+void pressKey(TEmbeddedWB *view, const QString &xdotoolName, Qt::Key key,
+              Qt::KeyboardModifiers mods)
 {
     static const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (QGuiApplication::platformName() == u"xcb" && !xdotool.isEmpty() && view->window()->isActiveWindow()) {
+    if (QGuiApplication::platformName() == u"xcb" && !xdotool.isEmpty()
+        && view->window()->isActiveWindow()) {
         QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("key"), xdotoolName}), 0);
         return;
     }
-    QTest::keyClick(view->focusProxy() ? view->focusProxy() : static_cast<QWidget *>(view), key, mods);
+    QTest::keyClick(view->focusProxy() ? view->focusProxy() : static_cast<QWidget *>(view), key,
+                    mods);
 }
 
 void focusPageBody(Shell &shell)
 {
-    js(shell.view->page(), QStringLiteral("document.activeElement && document.activeElement.blur()"));
+    js(shell.view->page(),
+       QStringLiteral("document.activeElement && document.activeElement.blur()"));
     shell.window.activateWindow();
     shell.view->setFocus();
     QTRY_VERIFY(shell.window.isActiveWindow());
@@ -77,7 +93,9 @@ void focusPageBody(Shell &shell)
     QTRY_VERIFY(js(shell.view->page(), QStringLiteral("document.hasFocus()")).toBool());
     // Until the engine has settled its own focus, keys pass the page by; wait until a harmless
     // one arrives.
-    js(shell.view->page(), QStringLiteral("window.probe = 0; document.addEventListener('keydown', e => { if (e.key === 'Shift') ++window.probe; })"));
+    js(shell.view->page(),
+       QStringLiteral(
+           "window.probe = 0; document.addEventListener('keydown', e => { if (e.key === 'Shift') ++window.probe; })"));
     QTRY_VERIFY((QTest::keyClick(shell.view->focusProxy(), Qt::Key_Shift),
                  js(shell.view->page(), QStringLiteral("window.probe")).toInt() > 0));
 }
@@ -85,7 +103,6 @@ void focusPageBody(Shell &shell)
 } // namespace
 
 Q_DECLARE_METATYPE(Effect)
-
 
 void tst_TEmbeddedWB::initTestCase()
 {
@@ -119,7 +136,9 @@ void tst_TEmbeddedWB::acceptLanguageReachesServer()
     QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
     shell.view->Navigate2(server.url(QStringLiteral("/headers")));
     QVERIFY(loaded.wait(15000));
-    const QString sent = js(shell.view->page(), QStringLiteral("document.getElementById('lang').textContent")).toString();
+    const QString sent =
+        js(shell.view->page(), QStringLiteral("document.getElementById('lang').textContent"))
+            .toString();
     QCOMPARE(sent, TEmbeddedWB::sharedProfile()->httpAcceptLanguage());
     QVERIFY(!sent.isEmpty());
     QVERIFY(!sent.startsWith(u"C"));
@@ -159,14 +178,23 @@ void tst_TEmbeddedWB::editingKeysReachPage()
     QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
     QVERIFY(loaded.wait(15000));
     shell.window.activateWindow();
-    js(shell.view->page(), QStringLiteral("var f = document.getElementById('field'); f.focus(); f.setSelectionRange(3, 3);"));
+    js(shell.view->page(),
+       QStringLiteral(
+           "var f = document.getElementById('field'); f.focus(); f.setSelectionRange(3, 3);"));
     QTRY_VERIFY(shell.view->focusProxy() && shell.view->focusProxy()->hasFocus());
     QTRY_VERIFY(js(shell.view->page(), QStringLiteral("document.hasFocus()")).toBool());
 
     QTest::keyClick(shell.view->focusProxy(), Qt::Key(key));
-    QTRY_VERIFY(js(shell.view->page(), QStringLiteral("window.keylog.join(',')")).toString().contains(domKey));
-    QCOMPARE(js(shell.view->page(), QStringLiteral("document.getElementById('field').value")).toString(), valueAfter);
-    QCOMPARE(js(shell.view->page(), QStringLiteral("document.getElementById('field').selectionStart")).toInt(), caretAfter);
+    QTRY_VERIFY(js(shell.view->page(), QStringLiteral("window.keylog.join(',')"))
+                    .toString()
+                    .contains(domKey));
+    QCOMPARE(
+        js(shell.view->page(), QStringLiteral("document.getElementById('field').value")).toString(),
+        valueAfter);
+    QCOMPARE(
+        js(shell.view->page(), QStringLiteral("document.getElementById('field').selectionStart"))
+            .toInt(),
+        caretAfter);
     QCOMPARE(stolen, 0);
 }
 
@@ -189,7 +217,10 @@ void tst_TEmbeddedWB::backspaceOutsideFieldStaysOnPage()
     QSignalSpy started(shell.view, &QWebEngineView::loadStarted);
     for (const auto mods : {Qt::NoModifier, Qt::ShiftModifier, Qt::AltModifier})
         QTest::keyClick(shell.view->focusProxy(), Qt::Key_Backspace, mods);
-    QTRY_COMPARE(js(shell.view->page(), QStringLiteral("window.keylog.filter(k => k === 'Backspace').length")).toInt(), 3);
+    QTRY_COMPARE(js(shell.view->page(),
+                    QStringLiteral("window.keylog.filter(k => k === 'Backspace').length"))
+                     .toInt(),
+                 3);
     QVERIFY(!started.wait(300));
     QCOMPARE(shell.view->url(), server.url(QStringLiteral("/keys")));
 }
@@ -208,11 +239,18 @@ void tst_TEmbeddedWB::pageFocusTakesTypingWithoutClick()
     QVERIFY(loaded.wait(15000));
     shell.window.activateWindow();
     // The login page focuses its user-name field itself; no click is made anywhere.
-    QTRY_VERIFY(js(shell.view->page(), QStringLiteral("document.hasFocus() && document.activeElement.id === 'user'")).toBool());
-    QTRY_VERIFY(QApplication::focusWidget() && shell.view->isAncestorOf(QApplication::focusWidget()));
+    QTRY_VERIFY(js(shell.view->page(),
+                   QStringLiteral("document.hasFocus() && document.activeElement.id === 'user'"))
+                    .toBool());
+    QTRY_VERIFY(QApplication::focusWidget()
+                && shell.view->isAncestorOf(QApplication::focusWidget()));
 
-    QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("lab1")}), 0);
-    QTRY_COMPARE(js(shell.view->page(), QStringLiteral("document.getElementById('user').value")).toString(), u"lab1"_qs);
+    QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("type"), QStringLiteral("--delay"),
+                                         QStringLiteral("20"), QStringLiteral("lab1")}),
+             0);
+    QTRY_COMPARE(
+        js(shell.view->page(), QStringLiteral("document.getElementById('user').value")).toString(),
+        u"lab1"_qs);
 }
 
 void tst_TEmbeddedWB::unreachableStartPageLeavesViewUsable()
@@ -230,7 +268,9 @@ void tst_TEmbeddedWB::unreachableStartPageLeavesViewUsable()
     shell.view->load(server.url());
     QVERIFY(loaded.wait(15000));
     QCOMPARE(loaded.takeFirst().first().toBool(), true);
-    QTRY_COMPARE(js(shell.view->page(), QStringLiteral("document.getElementById('user') !== null")).toBool(), true);
+    QTRY_COMPARE(
+        js(shell.view->page(), QStringLiteral("document.getElementById('user') !== null")).toBool(),
+        true);
 }
 
 void tst_TEmbeddedWB::signInSurvivesRestart()
@@ -252,11 +292,15 @@ void tst_TEmbeddedWB::signInSurvivesRestart()
         }
         return QString::fromUtf8(program.readAllStandardOutput()).trimmed();
     };
-    const QString signedIn = run({QStringLiteral("signin"), server.url().toString(), QStringLiteral("化验员")});
+    const QString signedIn =
+        run({QStringLiteral("signin"), server.url().toString(), QStringLiteral("化验员")});
     QCOMPARE(signedIn, u"当前用户：化验员"_qs);
-    QVERIFY(QFileInfo(home.filePath(QStringLiteral("data/QuorLimsDemoSignInTest/QtWebEngine/QuorLims"))).isDir());
+    QVERIFY(
+        QFileInfo(home.filePath(QStringLiteral("data/QuorLimsDemoSignInTest/QtWebEngine/QuorLims")))
+            .isDir());
     // A new start of the program: the server still knows the user by the stored cookie.
-    const QString again = run({QStringLiteral("whoami"), server.url(QStringLiteral("/whoami")).toString()});
+    const QString again =
+        run({QStringLiteral("whoami"), server.url(QStringLiteral("/whoami")).toString()});
     QCOMPARE(again, u"当前用户：化验员"_qs);
 }
 
@@ -268,22 +312,34 @@ void tst_TEmbeddedWB::accelerators_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<Effect>("effect");
 
-    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier,
+                                alt = Qt::AltModifier;
     const QString keys = QStringLiteral("/keys"), consume = QStringLiteral("/consume");
     QTest::newRow("F5") << u"F5"_qs << int(Qt::Key_F5) << none << keys << Effect::Reloaded;
     QTest::newRow("Ctrl+R") << u"ctrl+r"_qs << int(Qt::Key_R) << ctrl << keys << Effect::Reloaded;
-    QTest::newRow("Ctrl+F5") << u"ctrl+F5"_qs << int(Qt::Key_F5) << ctrl << keys << Effect::Reloaded;
-    QTest::newRow("Alt+Left") << u"alt+Left"_qs << int(Qt::Key_Left) << alt << keys << Effect::WentBack;
-    QTest::newRow("Alt+Right") << u"alt+Right"_qs << int(Qt::Key_Right) << alt << keys << Effect::WentForward;
-    QTest::newRow("Escape") << u"Escape"_qs << int(Qt::Key_Escape) << none << keys << Effect::Stopped;
-    QTest::newRow("Ctrl+F") << u"ctrl+f"_qs << int(Qt::Key_F) << ctrl << keys << Effect::FindBarOpen;
-    QTest::newRow("Ctrl+P") << u"ctrl+p"_qs << int(Qt::Key_P) << ctrl << keys << Effect::PrintPreview;
-    QTest::newRow("Ctrl+plus") << u"ctrl+plus"_qs << int(Qt::Key_Plus) << (ctrl | Qt::ShiftModifier) << keys << Effect::ZoomedIn;
-    QTest::newRow("Ctrl+minus") << u"ctrl+minus"_qs << int(Qt::Key_Minus) << ctrl << keys << Effect::ZoomedOut;
+    QTest::newRow("Ctrl+F5") << u"ctrl+F5"_qs << int(Qt::Key_F5) << ctrl << keys
+                             << Effect::Reloaded;
+    QTest::newRow("Alt+Left") << u"alt+Left"_qs << int(Qt::Key_Left) << alt << keys
+                              << Effect::WentBack;
+    QTest::newRow("Alt+Right") << u"alt+Right"_qs << int(Qt::Key_Right) << alt << keys
+                               << Effect::WentForward;
+    QTest::newRow("Escape") << u"Escape"_qs << int(Qt::Key_Escape) << none << keys
+                            << Effect::Stopped;
+    QTest::newRow("Ctrl+F") << u"ctrl+f"_qs << int(Qt::Key_F) << ctrl << keys
+                            << Effect::FindBarOpen;
+    QTest::newRow("Ctrl+P") << u"ctrl+p"_qs << int(Qt::Key_P) << ctrl << keys
+                            << Effect::PrintPreview;
+    QTest::newRow("Ctrl+plus") << u"ctrl+plus"_qs << int(Qt::Key_Plus) << (ctrl | Qt::ShiftModifier)
+                               << keys << Effect::ZoomedIn;
+    QTest::newRow("Ctrl+minus") << u"ctrl+minus"_qs << int(Qt::Key_Minus) << ctrl << keys
+                                << Effect::ZoomedOut;
     QTest::newRow("Ctrl+0") << u"ctrl+0"_qs << int(Qt::Key_0) << ctrl << keys << Effect::ZoomReset;
-    QTest::newRow("F11, Escape") << u"F11"_qs << int(Qt::Key_F11) << none << keys << Effect::FullScreenAndBack;
-    QTest::newRow("F5 the page takes") << u"F5"_qs << int(Qt::Key_F5) << none << consume << Effect::KeptByPage;
-    QTest::newRow("Ctrl+F the page takes") << u"ctrl+f"_qs << int(Qt::Key_F) << ctrl << consume << Effect::KeptByPage;
+    QTest::newRow("F11, Escape") << u"F11"_qs << int(Qt::Key_F11) << none << keys
+                                 << Effect::FullScreenAndBack;
+    QTest::newRow("F5 the page takes")
+        << u"F5"_qs << int(Qt::Key_F5) << none << consume << Effect::KeptByPage;
+    QTest::newRow("Ctrl+F the page takes")
+        << u"ctrl+f"_qs << int(Qt::Key_F) << ctrl << consume << Effect::KeptByPage;
 }
 
 void tst_TEmbeddedWB::accelerators()
@@ -390,21 +446,26 @@ void tst_TEmbeddedWB::failuresRecoverWithF5()
     std::unique_ptr<FixtureServer> server;
     if (failure != u"unreachable")
         server = std::make_unique<FixtureServer>();
-    const QUrl url = failure == u"unreachable" ? QUrl(QStringLiteral("http://127.0.0.1:%1/DemoQuorLims").arg(port))
-        : failure == u"500" ? server->url(QStringLiteral("/status?code=500"))
-                            : server->url(QStringLiteral("/keys"));
+    const QUrl url = failure == u"unreachable"
+                         ? QUrl(QStringLiteral("http://127.0.0.1:%1/DemoQuorLims").arg(port))
+                     : failure == u"500" ? server->url(QStringLiteral("/status?code=500"))
+                                         : server->url(QStringLiteral("/keys"));
     Shell shell;
     QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
     shell.view->Navigate2(url);
     shell.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
     QVERIFY(loaded.wait(15000));
-    const QString pageText = js(shell.view->page(), QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+    const QString pageText =
+        js(shell.view->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
+            .toString();
 
     if (failure == u"unreachable") {
         QCOMPARE(loaded.first().first().toBool(), false);
-        QVERIFY2(pageText.contains(u"ERR_CONNECTION_REFUSED"), qPrintable(pageText)); // the engine's error page
-        server = std::make_unique<FixtureServer>(QStringList{QStringLiteral("--port"), QString::number(port)});
+        QVERIFY2(pageText.contains(u"ERR_CONNECTION_REFUSED"),
+                 qPrintable(pageText)); // the engine's error page
+        server = std::make_unique<FixtureServer>(
+            QStringList{QStringLiteral("--port"), QString::number(port)});
         QVERIFY(server->isRunning());
     } else if (failure == u"500") {
         QVERIFY2(pageText.contains(u"500"), qPrintable(pageText));
@@ -412,9 +473,11 @@ void tst_TEmbeddedWB::failuresRecoverWithF5()
         const qint64 pid = shell.view->page()->renderProcessPid();
         QVERIFY(pid > 0);
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
-        QTRY_VERIFY(shell.view->rendererGoneNotice() && shell.view->rendererGoneNotice()->isVisible());
+        QTRY_VERIFY(shell.view->rendererGoneNotice()
+                    && shell.view->rendererGoneNotice()->isVisible());
         QCOMPARE(shell.view->rendererGoneNotice()->geometry(), shell.view->rect());
-        QVERIFY(shell.view->rendererGoneNotice()->findChild<QLabel *>()->text().contains(u"渲染进程"));
+        QVERIFY(
+            shell.view->rendererGoneNotice()->findChild<QLabel *>()->text().contains(u"渲染进程"));
     }
     loaded.clear();
     shell.window.activateWindow();
@@ -423,14 +486,18 @@ void tst_TEmbeddedWB::failuresRecoverWithF5()
         focusPageBody(shell);
     pressKey(shell.view, QStringLiteral("F5"), Qt::Key_F5, Qt::NoModifier);
     QVERIFY(loaded.wait(15000));
-    QCOMPARE(loaded.last().first().toBool(), failure != u"500"); // an HTTP error stays a failed load
+    QCOMPARE(loaded.last().first().toBool(),
+             failure != u"500"); // an HTTP error stays a failed load
     if (failure == u"unreachable")
-        QTRY_VERIFY(js(shell.view->page(), QStringLiteral("document.getElementById('user') !== null")).toBool());
+        QTRY_VERIFY(
+            js(shell.view->page(), QStringLiteral("document.getElementById('user') !== null"))
+                .toBool());
     else if (failure == u"500")
         QTRY_COMPARE(server->requestCount(QStringLiteral("/status?code=500")), 2);
     else {
         QVERIFY(!shell.view->rendererGoneNotice()->isVisible());
-        QTRY_VERIFY(js(shell.view->page(), QStringLiteral("Array.isArray(window.keylog)")).toBool());
+        QTRY_VERIFY(
+            js(shell.view->page(), QStringLiteral("Array.isArray(window.keylog)")).toBool());
         QCOMPARE(server->requestCount(QStringLiteral("/keys")), 2);
     }
 }
@@ -443,10 +510,12 @@ void tst_TEmbeddedWB::pageFullScreenRequestAndEscape()
     focusPageBody(shell);
     clickElement(shell.view, QStringLiteral("box"));
     QTRY_VERIFY(shell.window.isFullScreen());
-    QTRY_VERIFY(js(shell.view->page(), QStringLiteral("document.fullscreenElement !== null")).toBool());
+    QTRY_VERIFY(
+        js(shell.view->page(), QStringLiteral("document.fullscreenElement !== null")).toBool());
     pressKey(shell.view, QStringLiteral("Escape"), Qt::Key_Escape, Qt::NoModifier);
     QTRY_VERIFY(!shell.window.isFullScreen());
-    QTRY_VERIFY(js(shell.view->page(), QStringLiteral("document.fullscreenElement === null")).toBool());
+    QTRY_VERIFY(
+        js(shell.view->page(), QStringLiteral("document.fullscreenElement === null")).toBool());
 }
 
 // A window whose close asks first, as the program's main window does.
@@ -459,7 +528,8 @@ protected:
     void closeEvent(QCloseEvent *event) override
     {
         ++asked;
-        if (QMessageBox::question(this, testWindowTitle(), QStringLiteral("确认退出系统？")) == QMessageBox::Yes)
+        if (QMessageBox::question(this, testWindowTitle(), QStringLiteral("确认退出系统？"))
+            == QMessageBox::Yes)
             event->accept();
         else
             event->ignore();
@@ -509,9 +579,7 @@ void tst_TEmbeddedWB::printsAsSeenOrSavesPdf()
     whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
         ++previews;
         printingWhileOpen = shell.view->isPrinting();
-        whenModal<QFileDialog>([&](QFileDialog *files) {
-            chooseFile(files, saved);
-        });
+        whenModal<QFileDialog>([&](QFileDialog *files) { chooseFile(files, saved); });
         preview->findChild<QAction *>(QStringLiteral("SaveAsPdf"))->trigger();
         whenReady(savedLoads, [preview] { preview->close(); });
     });
@@ -539,7 +607,9 @@ void tst_TEmbeddedWB::printsAsSeenOrSavesPdf()
     });
     QTest::keyClick(shell.view->focusProxy(), Qt::Key_P, Qt::ControlModifier);
     QPdfDocument printedPdf;
-    QTRY_VERIFY_WITH_TIMEOUT(previews == 2 && !shell.view->isPrinting() && printedPdf.load(printed) == QPdfDocument::Error::None, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(previews == 2 && !shell.view->isPrinting()
+                                 && printedPdf.load(printed) == QPdfDocument::Error::None,
+                             30000);
     QCOMPARE(previews, 2);
     QVERIFY(printedPdf.pageCount() >= 1);
     // Printed as seen: the heading's yellow background is on the paper.

@@ -98,13 +98,15 @@ void tst_WebPage::pageDialogs()
         }
         if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
             for (QAbstractButton *button : box->buttons())
-                if (box->buttonRole(button) == (accept ? QMessageBox::AcceptRole : QMessageBox::RejectRole))
+                if (box->buttonRole(button)
+                    == (accept ? QMessageBox::AcceptRole : QMessageBox::RejectRole))
                     return button->click();
         }
         accept ? dialog->accept() : dialog->reject();
     });
     shell.view->page()->runJavaScript(u"setTimeout(() => { "_qs + script + u" }, 0);"_qs);
-    QTRY_COMPARE(js(shell.view->page(), QStringLiteral("String(window.answer)")).toString(), answer);
+    QTRY_COMPARE(js(shell.view->page(), QStringLiteral("String(window.answer)")).toString(),
+                 answer);
     QCOMPARE(title, testWindowTitle());
     QCOMPARE(iconKey, QApplication::windowIcon().cacheKey());
     QCOMPARE(text, message);
@@ -116,15 +118,17 @@ void tst_WebPage::leavePageQuestion()
     Shell shell;
     QVERIFY(openShell(shell, server.url(QStringLiteral("/leave"))));
     // The question is only asked once the user has acted on the page.
-    QTRY_VERIFY((clickElement(shell.view, QStringLiteral("field")),
-                 js(shell.view->page(), QStringLiteral("navigator.userActivation.hasBeenActive")).toBool()));
+    QTRY_VERIFY((
+        clickElement(shell.view, QStringLiteral("field")),
+        js(shell.view->page(), QStringLiteral("navigator.userActivation.hasBeenActive")).toBool()));
 
     for (const bool leave : {false, true}) {
         QString title;
         whenModal<QMessageBox>([&](QMessageBox *box) {
             title = box->windowTitle();
             for (QAbstractButton *button : box->buttons())
-                if (box->buttonRole(button) == (leave ? QMessageBox::AcceptRole : QMessageBox::RejectRole))
+                if (box->buttonRole(button)
+                    == (leave ? QMessageBox::AcceptRole : QMessageBox::RejectRole))
                     return button->click();
         });
         QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
@@ -160,12 +164,17 @@ void tst_WebPage::fileChooserHonoursAcceptedTypes()
         chooseFile(dialog, file);
     });
     clickElement(shell.view, QStringLiteral("file"));
-    QTRY_COMPARE(js(shell.view->page(), QStringLiteral("document.getElementById('file').files.length")).toInt(), 1);
-    QCOMPARE(js(shell.view->page(), QStringLiteral("document.getElementById('file').files[0].name")).toString(),
+    QTRY_COMPARE(
+        js(shell.view->page(), QStringLiteral("document.getElementById('file').files.length"))
+            .toInt(),
+        1);
+    QCOMPARE(js(shell.view->page(), QStringLiteral("document.getElementById('file').files[0].name"))
+                 .toString(),
              u"results.csv"_qs);
     QVERIFY(!native);
     QVERIFY(!filters.isEmpty());
-    QVERIFY2(filters.first().contains(u"*.csv") && filters.first().contains(u"*.png"), qPrintable(filters.first()));
+    QVERIFY2(filters.first().contains(u"*.csv") && filters.first().contains(u"*.png"),
+             qPrintable(filters.first()));
 }
 
 void tst_WebPage::httpAuthentication_data()
@@ -174,8 +183,10 @@ void tst_WebPage::httpAuthentication_data()
     QTest::addColumn<QString>("pageText");
 
     QTest::newRow("right") << QStringList{u"lab:lims"_qs} << u"已通过验证"_qs;
-    QTest::newRow("wrong, then right") << QStringList{u"lab:nope"_qs, u"lab:lims"_qs} << u"已通过验证"_qs;
-    QTest::newRow("wrong, then cancel") << QStringList{u"lab:nope"_qs, QString()} << u"401 需要登录"_qs;
+    QTest::newRow("wrong, then right")
+        << QStringList{u"lab:nope"_qs, u"lab:lims"_qs} << u"已通过验证"_qs;
+    QTest::newRow("wrong, then cancel")
+        << QStringList{u"lab:nope"_qs, QString()} << u"401 需要登录"_qs;
     QTest::newRow("cancel") << QStringList{QString()} << u"401 需要登录"_qs;
 }
 
@@ -196,8 +207,10 @@ void tst_WebPage::httpAuthentication()
             dialog->reject();
             return;
         }
-        dialog->findChild<QLineEdit *>(QStringLiteral("user"))->setText(attempt.section(u':', 0, 0));
-        dialog->findChild<QLineEdit *>(QStringLiteral("password"))->setText(attempt.section(u':', 1));
+        dialog->findChild<QLineEdit *>(QStringLiteral("user"))
+            ->setText(attempt.section(u':', 0, 0));
+        dialog->findChild<QLineEdit *>(QStringLiteral("password"))
+            ->setText(attempt.section(u':', 1));
         if (prompts < attempts.size())
             whenModal<QDialog>(answer);
         dialog->accept();
@@ -206,10 +219,15 @@ void tst_WebPage::httpAuthentication()
     QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
     shell.view->load(server.url(QStringLiteral("/auth")));
     QVERIFY(loaded.wait(20000));
-    QTRY_VERIFY(js(shell.view->page(), QStringLiteral("document.body.innerText")).toString().contains(pageText));
+    QTRY_VERIFY(js(shell.view->page(), QStringLiteral("document.body.innerText"))
+                    .toString()
+                    .contains(pageText));
     QCOMPARE(prompts, attempts.size());
     // One request without credentials, one per answered prompt: a cancel is never retried.
-    QTRY_COMPARE(server.requestCount(QStringLiteral("/auth")), 1 + int(std::count_if(attempts.cbegin(), attempts.cend(), [](const QString &a) { return !a.isEmpty(); })));
+    QTRY_COMPARE(server.requestCount(QStringLiteral("/auth")),
+                 1 + int(std::count_if(attempts.cbegin(), attempts.cend(), [](const QString &a) {
+                     return !a.isEmpty();
+                 })));
     QVERIFY(!loaded.wait(500));
 }
 
@@ -221,8 +239,12 @@ void tst_WebPage::selfSignedCertificateIsRefused()
     QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
     shell.view->Navigate2(tls.url(QStringLiteral("/samples")));
     shell.window.show();
-    QTRY_VERIFY(js(shell.view->page(), QStringLiteral("document.body ? document.body.innerText : ''")).toString().contains(u"安全证书"));
-    const QString text = js(shell.view->page(), QStringLiteral("document.body.innerText")).toString();
+    QTRY_VERIFY(
+        js(shell.view->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
+            .toString()
+            .contains(u"安全证书"));
+    const QString text =
+        js(shell.view->page(), QStringLiteral("document.body.innerText")).toString();
     QVERIFY2(text.contains(u"127.0.0.1"), qPrintable(text));
     QCOMPARE(tls.requestCount(QStringLiteral("/samples")), 0);
     QVERIFY(!loaded.wait(1000)); // and it stays put

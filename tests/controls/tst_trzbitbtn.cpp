@@ -39,8 +39,8 @@ void TestTRzBitBtn::placement_data()
         << 0 << -1 << 4 << QSize(16, 16) << QRect(22, 24, 16, 16) << QRect(42, 25, 30, 15);
     QTest::newRow("spacing -1 centres the caption in what is left")
         << 0 << 2 << -1 << QSize(16, 16) << QRect(12, 24, 16, 16) << QRect(41, 25, 30, 15);
-    QTest::newRow("no glyph: caption centred") << 0 << 2 << 4 << QSize() << QRect()
-                                               << QRect(32, 25, 30, 15);
+    QTest::newRow("no glyph: caption centred")
+        << 0 << 2 << 4 << QSize() << QRect() << QRect(32, 25, 30, 15);
 }
 
 void TestTRzBitBtn::placement()

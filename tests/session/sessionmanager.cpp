@@ -71,7 +71,9 @@ void interactDone(SmsConn conn, SmPointer data, Bool cancelShutdown)
     }
 }
 
-void saveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}
+void saveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool)
+{
+}
 
 void saveYourselfPhase2Request(SmsConn conn, SmPointer)
 {
@@ -128,9 +130,9 @@ Status newClient(SmsConn conn, SmPointer, unsigned long *mask, SmsCallbacks *cal
     client->conn = conn;
     clients.push_back(client);
     *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask
-        | SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask
-        | SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask | SmsSetPropertiesProcMask
-        | SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
+            | SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask
+            | SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask | SmsSetPropertiesProcMask
+            | SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
     callbacks->register_client = {registerClient, client};
     callbacks->interact_request = {interactRequest, client};
     callbacks->interact_done = {interactDone, client};
@@ -149,7 +151,9 @@ Bool trustLocalHost(char *)
     return True;
 }
 
-void ignoreIoError(IceConn) {}
+void ignoreIoError(IceConn)
+{
+}
 
 void shutdownAll()
 {
@@ -165,7 +169,8 @@ void shutdownAll()
 int main()
 {
     char error[256] = {};
-    if (!SmsInitialize("lims-test", "1.0", newClient, nullptr, trustLocalHost, sizeof error, error)) {
+    if (!SmsInitialize("lims-test", "1.0", newClient, nullptr, trustLocalHost, sizeof error,
+                       error)) {
         std::fprintf(stderr, "SmsInitialize: %s\n", error);
         return 1;
     }
@@ -176,7 +181,8 @@ int main()
     _IceTransNoListen("inet6");
     int listenCount = 0;
     IceListenObj *listeners = nullptr;
-    if (!IceListenForConnections(&listenCount, &listeners, sizeof error, error) || listenCount == 0) {
+    if (!IceListenForConnections(&listenCount, &listeners, sizeof error, error)
+        || listenCount == 0) {
         std::fprintf(stderr, "IceListenForConnections: %s\n", error);
         return 1;
     }
@@ -204,7 +210,8 @@ int main()
             if (got <= 0)
                 break;
             input.append(buffer, static_cast<size_t>(got));
-            for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
+            for (size_t end; (end = input.find('\n')) != std::string::npos;
+                 input.erase(0, end + 1)) {
                 const std::string command = input.substr(0, end);
                 if (command == "shutdown")
                     shutdownAll();

@@ -166,7 +166,8 @@ void TestSessionEnd::shutdownWhileTheDialogIsUpIsRefusedAndLeavesIt()
     whenModal([&](QWidget *modal) {
         QPointer<QWidget> inUse = modal;
         manager.send("shutdown");
-        refused = QTest::qWaitFor([] { return manager.lines().contains(u"shutdown-cancelled"_s); }, 10000);
+        refused = QTest::qWaitFor([] { return manager.lines().contains(u"shutdown-cancelled"_s); },
+                                  10000);
         sameDialogUp = inUse && inUse->isVisible() && QApplication::activeModalWidget() == inUse
                        && Form_MessageBox == inUse;
         typeKeys(modal, {{Qt::Key_Escape}});

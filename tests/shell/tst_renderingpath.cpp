@@ -25,7 +25,8 @@ void TestRenderingPath::softwareRenderer_data()
     QTest::newRow("no name") << QString() << true;
     QTest::newRow("intel") << u"Mesa Intel(R) UHD Graphics 620 (KBL GT2)"_s << false;
     QTest::newRow("nvidia") << u"NVIDIA GeForce GTX 1060/PCIe/SSE2"_s << false;
-    QTest::newRow("amd") << u"AMD Radeon RX 580 Series (radeonsi, polaris10, LLVM 15.0.6)"_s << false;
+    QTest::newRow("amd") << u"AMD Radeon RX 580 Series (radeonsi, polaris10, LLVM 15.0.6)"_s
+                         << false;
 }
 
 void TestRenderingPath::softwareRenderer()

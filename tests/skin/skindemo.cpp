@@ -5,13 +5,13 @@
 //   skindemo standard  a message box and an input dialog over the main window
 //   skindemo cost skinned|plain   start-up time and memory with or without the skin
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QCheckBox>
 #include <QInputDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -28,7 +28,8 @@ namespace {
 
 const QString title = u"实验室信息管理系统（LIMS）"_s;
 
-const QString page = uR"(<html><body style="margin:0;font-family:'WenQuanYi Micro Hei',sans-serif;background:#f7f9fb">
+const QString page =
+    uR"(<html><body style="margin:0;font-family:'WenQuanYi Micro Hei',sans-serif;background:#f7f9fb">
 <div style="background:#24507a;color:#fff;padding:14px 24px;font-size:20px">QuorLims 实验室信息管理</div>
 <div style="padding:24px"><h3 style="color:#24507a">待检样品</h3>
 <table cellpadding="8" style="border-collapse:collapse;width:70%;background:#fff;border:1px solid #d5dbe2">
@@ -58,7 +59,7 @@ QIcon demoIcon()
     p.drawRoundedRect(QRectF(2, 2, 28, 28), 6, 6);
     p.setBrush(QColor(0x3a, 0x6e, 0xa5));
     p.drawPolygon(QPolygonF({QPointF(12, 7), QPointF(20, 7), QPointF(20, 14), QPointF(26, 25),
-                              QPointF(6, 25), QPointF(12, 14)}));
+                             QPointF(6, 25), QPointF(12, 14)}));
     return QIcon(pm);
 }
 

@@ -4,8 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include "tskindata.h"
@@ -93,7 +93,8 @@ protected:
     {
         // Positions in the layout are within the client area.
         for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!w->property("_moved").toBool() && (qobject_cast<QLabel *>(w) || qobject_cast<TRzBitBtn *>(w))) {
+            if (!w->property("_moved").toBool()
+                && (qobject_cast<QLabel *>(w) || qobject_cast<TRzBitBtn *>(w))) {
                 w->move(w->pos() + clientOrigin());
                 w->setProperty("_moved", true);
             }

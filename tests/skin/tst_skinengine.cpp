@@ -226,8 +226,8 @@ void tst_SkinEngine::dialogSkinnedOnEveryShowing()
         QCOMPARE(dialog.contentsRect().size(), QSize(342, 173));
         auto *caption = dialog.findChild<CaptionBar *>();
         QVERIFY(caption);
-        for (const auto kind : {CaptionButtonKind::Minimize, CaptionButtonKind::Maximize,
-                                CaptionButtonKind::Close}) {
+        for (const auto kind :
+             {CaptionButtonKind::Minimize, CaptionButtonKind::Maximize, CaptionButtonKind::Close}) {
             QVERIFY(caption->button(kind)->isHidden());
         }
         QVERIFY(!caption->iconRect().isValid());
@@ -373,7 +373,8 @@ void tst_SkinEngine::iconClickOpensWindowMenuInSystemLook()
     for (const QAction *action : menu->actions()) {
         texts << action->text();
     }
-    QCOMPARE(texts, (QStringList{u"Restore"_s, u"Minimize"_s, u"Maximize"_s, QString(), u"Close"_s}));
+    QCOMPARE(texts,
+             (QStringList{u"Restore"_s, u"Minimize"_s, u"Maximize"_s, QString(), u"Close"_s}));
     menu->hide();
 }
 
@@ -460,8 +461,8 @@ void tst_SkinEngine::bitBtnPaintsSkinImageByState()
     }
     const QImage painted = button->grab().toImage();
     // The face right of the caption, and the frame: nothing of the button's own there.
-    for (const QPoint p : {QPoint(button->width() - 6, button->height() / 2), QPoint(0, button->height() / 2),
-                           QPoint(button->width() / 2, 1)}) {
+    for (const QPoint p : {QPoint(button->width() - 6, button->height() / 2),
+                           QPoint(0, button->height() / 2), QPoint(button->width() / 2, 1)}) {
         QCOMPARE(painted.pixelColor(p), expected.toImage().pixelColor(p));
     }
 }
@@ -509,8 +510,9 @@ void tst_SkinEngine::bitBtnMouse()
             QCOMPARE(skin->isPressed(), !left);
             break;
         case 3:
-            QTest::mouseRelease(button, Qt::LeftButton, {}, left && steps.last() == 3
-                                        && steps.at(steps.size() - 2) == 1 ? off : inside);
+            QTest::mouseRelease(
+                button, Qt::LeftButton, {},
+                left && steps.last() == 3 && steps.at(steps.size() - 2) == 1 ? off : inside);
             break;
         }
     }

@@ -19,7 +19,8 @@ QByteArray builtInPackage()
 }
 
 // A package around an arbitrary payload, with a header that is right or wrong as asked.
-QByteArray rawPackage(const QByteArray &payload, quint16 version = SkinPackageFormat::currentVersion,
+QByteArray rawPackage(const QByteArray &payload,
+                      quint16 version = SkinPackageFormat::currentVersion,
                       qint64 declaredSizeDelta = 0, bool goodCrc = true)
 {
     const QByteArray stored = qCompress(payload).mid(4); // drop Qt's size prefix: a zlib stream
@@ -33,7 +34,8 @@ QByteArray rawPackage(const QByteArray &payload, quint16 version = SkinPackageFo
     put(0, 2);
     put(quint32(payload.size() + declaredSizeDelta), 4);
     put(quint32(stored.size()), 4);
-    const auto crc = crc32(0L, reinterpret_cast<const Bytef *>(stored.constData()), uInt(stored.size()));
+    const auto crc =
+        crc32(0L, reinterpret_cast<const Bytef *>(stored.constData()), uInt(stored.size()));
     put(quint32(goodCrc ? crc : crc ^ 1u), 4);
     return out + stored;
 }
@@ -107,29 +109,33 @@ void tst_SkinPackage::read_data()
     QTest::newRow("minimal valid payload") << rawPackage(metricPayload) << SkinReadStatus::Ok;
     QTest::newRow("empty") << QByteArray() << SkinReadStatus::Empty;
     QTest::newRow("older version") << writeSkinPackage({}, 1) << SkinReadStatus::OlderVersion;
-    QTest::newRow("older version, header only") << QByteArray("QLSK\x01\x00", 6)
-                                                << SkinReadStatus::OlderVersion;
+    QTest::newRow("older version, header only")
+        << QByteArray("QLSK\x01\x00", 6) << SkinReadStatus::OlderVersion;
     QTest::newRow("version zero") << QByteArray("QLSK\x00\x00", 6) << SkinReadStatus::OlderVersion;
-    QTest::newRow("newer version") << rawPackage(metricPayload, SkinPackageFormat::currentVersion + 1)
-                                   << SkinReadStatus::Damaged;
+    QTest::newRow("newer version")
+        << rawPackage(metricPayload, SkinPackageFormat::currentVersion + 1)
+        << SkinReadStatus::Damaged;
     QTest::newRow("not a package") << QByteArray("PK\x03\x04 some zip") << SkinReadStatus::Damaged;
     QTest::newRow("one byte") << QByteArray("Q") << SkinReadStatus::Damaged;
     QTest::newRow("byte flipped") << flipped << SkinReadStatus::Damaged;
     QTest::newRow("trailing byte") << good + 'x' << SkinReadStatus::Damaged;
-    QTest::newRow("bad checksum") << rawPackage(metricPayload, SkinPackageFormat::currentVersion, 0, false)
+    QTest::newRow("bad checksum") << rawPackage(metricPayload, SkinPackageFormat::currentVersion, 0,
+                                                false)
                                   << SkinReadStatus::Damaged;
     QTest::newRow("payload longer than declared")
-        << rawPackage(metricPayload, SkinPackageFormat::currentVersion, -1) << SkinReadStatus::Damaged;
-    QTest::newRow("payload shorter than declared")
-        << rawPackage(metricPayload, SkinPackageFormat::currentVersion, 1) << SkinReadStatus::Damaged;
-    QTest::newRow("declared size beyond the limit")
-        << rawPackage(metricPayload, SkinPackageFormat::currentVersion,
-                      qint64(SkinPackageFormat::maxPayloadSize))
+        << rawPackage(metricPayload, SkinPackageFormat::currentVersion, -1)
         << SkinReadStatus::Damaged;
+    QTest::newRow("payload shorter than declared")
+        << rawPackage(metricPayload, SkinPackageFormat::currentVersion, 1)
+        << SkinReadStatus::Damaged;
+    QTest::newRow("declared size beyond the limit") << rawPackage(
+        metricPayload, SkinPackageFormat::currentVersion, qint64(SkinPackageFormat::maxPayloadSize))
+                                                    << SkinReadStatus::Damaged;
     QTest::newRow("more entries than present")
         << rawPackage(QByteArray("\x02\x00", 2) + entry(3, "m", u32(5))) << SkinReadStatus::Damaged;
     QTest::newRow("entry cut short")
-        << rawPackage(QByteArray("\x01\x00", 2) + entry(3, "m", "\x05\x00")) << SkinReadStatus::Damaged;
+        << rawPackage(QByteArray("\x01\x00", 2) + entry(3, "m", "\x05\x00"))
+        << SkinReadStatus::Damaged;
     QTest::newRow("duplicate name")
         << rawPackage(QByteArray("\x02\x00", 2) + entry(3, "m", u32(5)) + entry(2, "m", u32(5)))
         << SkinReadStatus::Damaged;
@@ -139,10 +145,13 @@ void tst_SkinPackage::read_data()
         << rawPackage(QByteArray("\x01\x00", 2) + entry(1, "i", u32(0xffffffffu)))
         << SkinReadStatus::Damaged;
     QTest::newRow("image that is not a PNG")
-        << rawPackage(QByteArray("\x01\x00", 2) + entry(1, "i", u32(4) + "abcd")) << SkinReadStatus::Damaged;
-    QTest::newRow("image larger than allowed") << writeSkinPackage(large) << SkinReadStatus::Damaged;
+        << rawPackage(QByteArray("\x01\x00", 2) + entry(1, "i", u32(4) + "abcd"))
+        << SkinReadStatus::Damaged;
+    QTest::newRow("image larger than allowed")
+        << writeSkinPackage(large) << SkinReadStatus::Damaged;
     QTest::newRow("control character in name")
-        << rawPackage(QByteArray("\x01\x00", 2) + entry(3, "a\nb", u32(5))) << SkinReadStatus::Damaged;
+        << rawPackage(QByteArray("\x01\x00", 2) + entry(3, "a\nb", u32(5)))
+        << SkinReadStatus::Damaged;
 }
 
 void tst_SkinPackage::read()

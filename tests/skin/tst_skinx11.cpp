@@ -33,7 +33,8 @@ QStringList moveTo(QPoint p)
 // from the press, depending on when the program sees the press, so sizes may be one pixel off.
 bool drag(QPoint from, QPoint to)
 {
-    QStringList args = moveTo(from) + QStringList{u"mousedown"_s, u"1"_s} + moveTo(from + QPoint(1, 0));
+    QStringList args =
+        moveTo(from) + QStringList{u"mousedown"_s, u"1"_s} + moveTo(from + QPoint(1, 0));
     for (int i = 1; i <= 5; ++i) {
         args += moveTo(from + (to - from) * i / 5);
     }
@@ -81,7 +82,8 @@ void tst_SkinX11::moveResizeMaximizeRestore()
     QVERIFY(caption);
 
     // Move by the caption.
-    const QPoint grab = window.mapToGlobal(QPoint(200, theme.borderWidth + theme.captionHeight / 2));
+    const QPoint grab =
+        window.mapToGlobal(QPoint(200, theme.borderWidth + theme.captionHeight / 2));
     QVERIFY(drag(grab, grab + QPoint(61, 40)));
     QTRY_VERIFY((window.pos() - QPoint(253, 146)).manhattanLength() <= 1);
     QCOMPARE(window.size(), QSize(700, 500));
@@ -103,8 +105,11 @@ void tst_SkinX11::moveResizeMaximizeRestore()
     const QRect normal = window.geometry();
 
     // Double click on the caption maximises; the panels' space (none here) is left alone.
-    const QPoint title = window.mapToGlobal(QPoint(150, theme.borderWidth + theme.captionHeight / 2));
-    QVERIFY(xdotool(moveTo(title) + QStringList{u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"60"_s, u"1"_s}));
+    const QPoint title =
+        window.mapToGlobal(QPoint(150, theme.borderWidth + theme.captionHeight / 2));
+    QVERIFY(
+        xdotool(moveTo(title)
+                + QStringList{u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"60"_s, u"1"_s}));
     QTRY_VERIFY(window.isMaximized());
     QTRY_COMPARE(window.geometry(), window.screen()->availableGeometry());
     QCOMPARE(window.contentsMargins(), QMargins(0, theme.captionHeight, 0, 0)); // no border

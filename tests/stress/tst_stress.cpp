@@ -37,7 +37,8 @@ int TestStress::askMany(int count)
     for (int i = 0; i < count; ++i) {
         const bool yes = i % 2 == 0;
         whenModal([yes](QWidget *dialog) {
-            typeKeys(dialog, {yes ? KeyStroke{Qt::Key_Return, Qt::ShiftModifier} : KeyStroke{Qt::Key_Escape}});
+            typeKeys(dialog, {yes ? KeyStroke{Qt::Key_Return, Qt::ShiftModifier}
+                                  : KeyStroke{Qt::Key_Escape}});
         });
         if (AskConfirm(u"确认退出系统？"_s) == yes && Form_MessageBox == nullptr)
             ++right;

@@ -158,14 +158,16 @@ int main(int argc, char *argv[])
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.absolutePath());
 
-    QString manifest = u"# The program's skin, drawn by skindraw; build the package with skinpack.\n"_s;
+    QString manifest =
+        u"# The program's skin, drawn by skindraw; build the package with skinpack.\n"_s;
     bool ok = true;
     const auto image = [&](const QString &name, const QString &file, const QImage &img) {
         ok = img.save(out.filePath(file), "PNG") && ok;
         manifest += u"image "_s + name + u' ' + file + u'\n';
     };
     const auto color = [&](const QString &name, const QColor &c) {
-        manifest += u"color "_s + name + u' ' + c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb) + u'\n';
+        manifest += u"color "_s + name + u' '
+                    + c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb) + u'\n';
     };
     const auto metric = [&](const QString &name, int value) {
         manifest += u"metric "_s + name + u' ' + QString::number(value) + u'\n';
@@ -205,7 +207,8 @@ int main(int argc, char *argv[])
     metric(u"menu.slice"_s, 3);
 
     QFile file(out.filePath(u"skin.txt"_s));
-    ok = file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(manifest.toUtf8()) > 0 && ok;
+    ok = file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(manifest.toUtf8()) > 0
+         && ok;
     if (!ok) {
         std::fprintf(stderr, "skindraw: cannot write to %s\n", argv[1]);
         return 1;
