@@ -10,7 +10,7 @@ packages=(
     xvfb xauth openbox xdotool x11-utils wmctrl imagemagick
     fonts-wqy-microhei
     python3
-    dpkg-dev file procps desktop-file-utils g++-mingw-w64-x86-64
+    dpkg-dev file procps desktop-file-utils g++-mingw-w64-x86-64 wine wine64
 )
 missing=()
 for p in "${packages[@]}"; do

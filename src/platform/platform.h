@@ -4,6 +4,8 @@
 
 #include <QPoint>
 
+#include "framearea.h"
+
 class QWindow;
 
 namespace Platform {
@@ -19,21 +21,6 @@ StartupShowState startupShowState();
 // False when the machine plainly has no graphics device that could run OpenGL in hardware, so
 // any OpenGL there would be a software rasteriser. Cheap: asks no graphics library.
 bool hasGpuDevice();
-
-// What lies under a point of a window whose frame the program draws itself.
-enum class FrameArea {
-    None, // outside the window
-    Client,
-    Caption,
-    Left,
-    Right,
-    Top,
-    Bottom,
-    TopLeft,
-    TopRight,
-    BottomLeft,
-    BottomRight,
-};
 
 // Given a point in the window's own (device-independent) coordinates.
 using FrameAreaAt = std::function<FrameArea(QPoint)>;
@@ -51,5 +38,10 @@ void detachCustomFrame(QWindow *window);
 // Opens the window system's own window menu at a global position; false where there is none
 // the program can open.
 bool showSystemMenu(QWindow *window, QPoint globalPos);
+
+// Calls cancelled whenever the window system reports that a session end (log-off, shut-down)
+// the program was asked about does not happen after all. True where it reports that (Windows);
+// false where it never does (X11 and Wayland with Qt).
+bool watchSessionEndCancelled(std::function<void()> cancelled);
 
 } // namespace Platform

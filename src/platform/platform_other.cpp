@@ -45,4 +45,10 @@ bool showSystemMenu(QWindow *, QPoint)
     return false;
 }
 
+// The XSMP "shutdown cancelled" message reaches Qt but not the program.
+bool watchSessionEndCancelled(std::function<void()>)
+{
+    return false;
+}
+
 } // namespace Platform

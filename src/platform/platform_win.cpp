@@ -5,9 +5,11 @@
 #include <QList>
 #include <QPointer>
 #include <QWindow>
+#include <QtMath>
 
 #include <windows.h>
-#include <windowsx.h>
+
+#include "win32core_win.h"
 
 namespace Platform {
 
@@ -17,12 +19,7 @@ StartupShowState startupShowState()
     STARTUPINFOW info{};
     info.cb = sizeof(info);
     GetStartupInfoW(&info);
-    // A shortcut set to "Minimized" asks for SW_SHOWMINNOACTIVE; any other request (maximised
-    // included) leaves the window to start maximised.
-    if ((info.dwFlags & STARTF_USESHOWWINDOW) != 0 && info.wShowWindow == SW_SHOWMINNOACTIVE) {
-        return StartupShowState::Minimized;
-    }
-    return StartupShowState::Default;
+    return Win32::startsMinimized(info) ? StartupShowState::Minimized : StartupShowState::Default;
 }
 
 // Windows always offers some OpenGL; whether it is the software "GDI Generic" one is asked of the
@@ -61,6 +58,7 @@ public:
     }
 
     QList<Entry> entries;
+    QList<std::function<void()>> sessionEndCancelled;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override
     {
@@ -68,38 +66,29 @@ public:
             return false;
         }
         const MSG *msg = static_cast<const MSG *>(message);
+        if (Platform::Win32::sessionEndMessage(msg->message, msg->wParam)
+            == Platform::Win32::SessionEndMessage::Cancelled) {
+            // Sent to every top-level window; Qt goes on handling it.
+            for (const auto &cancelled : sessionEndCancelled) {
+                cancelled();
+            }
+            return false;
+        }
         const Entry *entry = find(msg->hwnd);
         if (entry == nullptr) {
             return false;
         }
         switch (msg->message) {
         case WM_NCCALCSIZE:
-            if (msg->wParam == FALSE) {
-                return false;
-            }
-            if (IsZoomed(msg->hwnd)) {
-                // A maximised window overhangs the monitor by its sizing frame on every side.
-                auto *params = reinterpret_cast<NCCALCSIZE_PARAMS *>(msg->lParam);
-                const int padding = GetSystemMetrics(SM_CXPADDEDBORDER);
-                const int frameX = GetSystemMetrics(SM_CXSIZEFRAME) + padding;
-                const int frameY = GetSystemMetrics(SM_CYSIZEFRAME) + padding;
-                params->rgrc[0].left += frameX;
-                params->rgrc[0].right -= frameX;
-                params->rgrc[0].top += frameY;
-                params->rgrc[0].bottom -= frameY;
-            }
-            *result = 0;
-            return true;
+            return Platform::Win32::answerNcCalcSize(msg->hwnd, msg->wParam, msg->lParam, result);
         case WM_NCHITTEST: {
             if (!entry->window || !entry->areaAt) {
                 return false;
             }
-            RECT bounds{};
-            GetWindowRect(msg->hwnd, &bounds);
             const qreal ratio = entry->window->devicePixelRatio();
-            const QPoint local(qRound((GET_X_LPARAM(msg->lParam) - bounds.left) / ratio),
-                               qRound((GET_Y_LPARAM(msg->lParam) - bounds.top) / ratio));
-            *result = hitTestCode(entry->areaAt(local));
+            *result = Platform::Win32::answerNcHitTest(msg->hwnd, msg->lParam, [&](POINT client) {
+                return entry->areaAt(QPoint(qFloor(client.x / ratio), qFloor(client.y / ratio)));
+            });
             return true;
         }
         case WM_NCACTIVATE:
@@ -121,36 +110,6 @@ public:
             }
         }
         return nullptr;
-    }
-
-    static LRESULT hitTestCode(Platform::FrameArea area)
-    {
-        using Platform::FrameArea;
-        switch (area) {
-        case FrameArea::None:
-            return HTNOWHERE;
-        case FrameArea::Client:
-            return HTCLIENT;
-        case FrameArea::Caption:
-            return HTCAPTION;
-        case FrameArea::Left:
-            return HTLEFT;
-        case FrameArea::Right:
-            return HTRIGHT;
-        case FrameArea::Top:
-            return HTTOP;
-        case FrameArea::Bottom:
-            return HTBOTTOM;
-        case FrameArea::TopLeft:
-            return HTTOPLEFT;
-        case FrameArea::TopRight:
-            return HTTOPRIGHT;
-        case FrameArea::BottomLeft:
-            return HTBOTTOMLEFT;
-        case FrameArea::BottomRight:
-            return HTBOTTOMRIGHT;
-        }
-        return HTCLIENT;
     }
 };
 
@@ -209,18 +168,26 @@ bool showSystemMenu(QWindow *window, QPoint globalPos)
     if (menu == nullptr) {
         return false;
     }
-    const qreal ratio = window->devicePixelRatio();
     const BOOL zoomed = IsZoomed(hwnd);
     EnableMenuItem(menu, SC_RESTORE, MF_BYCOMMAND | (zoomed ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, SC_MOVE, MF_BYCOMMAND | (zoomed ? MF_GRAYED : MF_ENABLED));
     EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | (zoomed ? MF_GRAYED : MF_ENABLED));
     EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | (zoomed ? MF_GRAYED : MF_ENABLED));
-    const int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
-                                       qRound(globalPos.x() * ratio), qRound(globalPos.y() * ratio),
-                                       0, hwnd, nullptr);
+    // Through the window's own client area: Qt's global coordinates scale each screen about its
+    // own origin, so no one factor turns them into Windows' screen coordinates.
+    const QPointF local = window->mapFromGlobal(QPointF(globalPos));
+    const POINT at = Win32::clientToScreen(hwnd, local.x(), local.y(), window->devicePixelRatio());
+    const int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
+                                       at.y, 0, hwnd, nullptr);
     if (command != 0) {
         PostMessageW(hwnd, WM_SYSCOMMAND, WPARAM(command), 0);
     }
+    return true;
+}
+
+bool watchSessionEndCancelled(std::function<void()> cancelled)
+{
+    CustomFrameFilter::instance().sessionEndCancelled.append(std::move(cancelled));
     return true;
 }
 

@@ -1,0 +1,411 @@
+// The program's answers to Windows' own messages, run against real windows: the frame the program
+// draws (WM_NCCALCSIZE, WM_NCHITTEST) restored and maximised on every monitor, where the window
+// menu opens, the start-up show state a child process is given, and the session-end messages.
+// Prints one line per failed case and exits non-zero when any failed.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sessionconsent.h"
+#include "win32core_win.h"
+
+using Platform::FrameArea;
+namespace Win32 = Platform::Win32;
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const std::string &what)
+{
+    if (!ok) {
+        ++failures;
+        std::printf("FAIL %s\n", what.c_str());
+    }
+}
+
+std::string text(const RECT &r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-("
+           + std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+}
+
+// A skin as the program draws it, in client pixels: a 4-pixel sizing border while restored, a
+// 30-pixel caption band whose right 120 pixels are the skin's own caption buttons.
+FrameArea skinAreaAt(HWND hwnd, POINT p)
+{
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const LONG w = client.right;
+    const LONG h = client.bottom;
+    if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) {
+        return FrameArea::None;
+    }
+    if (!IsZoomed(hwnd)) {
+        const int border = 4;
+        const bool left = p.x < border;
+        const bool right = p.x >= w - border;
+        const bool top = p.y < border;
+        const bool bottom = p.y >= h - border;
+        if (top && left) {
+            return FrameArea::TopLeft;
+        }
+        if (top && right) {
+            return FrameArea::TopRight;
+        }
+        if (bottom && left) {
+            return FrameArea::BottomLeft;
+        }
+        if (bottom && right) {
+            return FrameArea::BottomRight;
+        }
+        if (left) {
+            return FrameArea::Left;
+        }
+        if (right) {
+            return FrameArea::Right;
+        }
+        if (top) {
+            return FrameArea::Top;
+        }
+        if (bottom) {
+            return FrameArea::Bottom;
+        }
+    }
+    if (p.y < 30) {
+        return p.x >= w - 120 ? FrameArea::Client : FrameArea::Caption;
+    }
+    return FrameArea::Client;
+}
+
+LRESULT CALLBACK frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    switch (message) {
+    case WM_NCCALCSIZE:
+        if (Win32::answerNcCalcSize(hwnd, wParam, lParam, &result)) {
+            return result;
+        }
+        break;
+    case WM_NCHITTEST:
+        return Win32::answerNcHitTest(hwnd, lParam,
+                                      [hwnd](POINT p) { return skinAreaAt(hwnd, p); });
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Lets the window system deliver what it has queued until done() holds, for at most 3 s.
+template<typename Done>
+void pumpUntil(Done done)
+{
+    for (int i = 0; i < 300 && !done(); ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+}
+
+RECT clientOnScreen(HWND hwnd)
+{
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    OffsetRect(&client, origin.x, origin.y);
+    return client;
+}
+
+std::vector<MONITORINFO> monitors()
+{
+    std::vector<MONITORINFO> found;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+            MONITORINFO info{};
+            info.cbSize = sizeof(info);
+            GetMonitorInfoW(monitor, &info);
+            reinterpret_cast<std::vector<MONITORINFO> *>(data)->push_back(info);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// A screen point given from one of the reference rectangle's edges: x from the left (or, with
+// fromRight, from the right), y from the top (or from the bottom).
+struct HitCase
+{
+    const char *name;
+    bool maximised;
+    bool fromRight;
+    int dx;
+    bool fromBottom;
+    int dy;
+    LRESULT expected;
+};
+
+const HitCase hitCases[] = {
+    {"top-left corner", false, false, 0, false, 0, HTTOPLEFT},
+    {"top-right corner", false, true, 0, false, 0, HTTOPRIGHT},
+    {"bottom-left corner", false, false, 0, true, 0, HTBOTTOMLEFT},
+    {"bottom-right corner", false, true, 0, true, 0, HTBOTTOMRIGHT},
+    {"left edge", false, false, 1, false, 300, HTLEFT},
+    {"right edge", false, true, 1, false, 300, HTRIGHT},
+    {"top edge", false, false, 400, false, 1, HTTOP},
+    {"bottom edge", false, false, 400, true, 1, HTBOTTOM},
+    {"caption", false, false, 300, false, 15, HTCAPTION},
+    {"caption's last row", false, false, 300, false, 29, HTCAPTION},
+    {"below the caption", false, false, 300, false, 30, HTCLIENT},
+    {"caption buttons", false, true, 20, false, 15, HTCLIENT},
+    {"client", false, false, 400, false, 300, HTCLIENT},
+    {"left of the window", false, false, -1, false, 300, HTNOWHERE},
+    {"above the window", false, false, 300, false, -1, HTNOWHERE},
+    // Maximised: no sizing border; the reference is the monitor's work area.
+    {"top-left corner", true, false, 0, false, 0, HTCAPTION},
+    {"top-right corner (close button)", true, true, 0, false, 0, HTCLIENT},
+    {"caption", true, false, 300, false, 5, HTCAPTION},
+    {"caption's last row", true, false, 300, false, 29, HTCAPTION},
+    {"below the caption", true, false, 300, false, 30, HTCLIENT},
+    {"caption left of the buttons", true, true, 120, false, 15, HTCAPTION},
+    {"leftmost caption button", true, true, 119, false, 15, HTCLIENT},
+    {"left edge", true, false, 0, false, 300, HTCLIENT},
+    {"bottom-right corner", true, true, 0, true, 0, HTCLIENT},
+};
+
+// The frame on one monitor: the client area each state gets, what lies under each point and
+// where the window menu opens.
+void frameOnMonitor(const MONITORINFO &monitor, int index, bool dpiTwoThirds)
+{
+    const RECT work = monitor.rcWork;
+    const RECT restored{work.left + 100, work.top + 100, work.left + 900, work.top + 700};
+    HWND hwnd =
+        CreateWindowExW(0, L"LimsFrame", L"frame", WS_OVERLAPPEDWINDOW, restored.left, restored.top,
+                        restored.right - restored.left, restored.bottom - restored.top, nullptr,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
+    check(hwnd != nullptr, "CreateWindowExW");
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    const std::string where = "monitor " + std::to_string(index) + ": ";
+
+    for (const bool maximised : {false, true}) {
+        if (maximised) {
+            ShowWindow(hwnd, SW_MAXIMIZE);
+        }
+        const RECT expected = maximised ? work : restored;
+        pumpUntil([&] {
+            const RECT now = clientOnScreen(hwnd);
+            return EqualRect(&expected, &now) != FALSE;
+        });
+        const RECT client = clientOnScreen(hwnd);
+        const std::string state = maximised ? "maximised " : "restored ";
+        check(EqualRect(&client, &expected) != FALSE,
+              where + state + "client area " + text(client) + ", expected " + text(expected));
+        check((IsZoomed(hwnd) != FALSE) == maximised, where + state + "state");
+
+        for (const HitCase &c : hitCases) {
+            if (c.maximised != maximised) {
+                continue;
+            }
+            const RECT &ref = expected;
+            const int x = c.fromRight ? ref.right - 1 - c.dx : ref.left + c.dx;
+            const int y = c.fromBottom ? ref.bottom - 1 - c.dy : ref.top + c.dy;
+            const LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)),
+                                            static_cast<WORD>(static_cast<SHORT>(y)));
+            const LRESULT got = SendMessageW(hwnd, WM_NCHITTEST, 0, point);
+            check(got == c.expected, where + state + c.name + " at (" + std::to_string(x) + ","
+                                         + std::to_string(y) + "): " + std::to_string(got)
+                                         + ", expected " + std::to_string(c.expected));
+        }
+
+        // The window menu at a point of the window's own logical coordinates.
+        for (const double ratio : {1.0, dpiTwoThirds ? 1.5 : 2.0}) {
+            const POINT menu = Win32::clientToScreen(hwnd, 10, 20, ratio);
+            const LONG ex = expected.left + static_cast<LONG>(10 * ratio);
+            const LONG ey = expected.top + static_cast<LONG>(20 * ratio);
+            check(menu.x == ex && menu.y == ey,
+                  where + state + "window menu at ratio " + std::to_string(ratio) + ": ("
+                      + std::to_string(menu.x) + "," + std::to_string(menu.y) + "), expected ("
+                      + std::to_string(ex) + "," + std::to_string(ey) + ")");
+        }
+    }
+    DestroyWindow(hwnd);
+}
+
+// The show state a child started with the given start-up information reads for itself.
+void startupState(const wchar_t *self)
+{
+    struct Case
+    {
+        const char *name;
+        DWORD flags;
+        WORD show;
+        DWORD expected; // the child's exit code: 1 minimised, 0 the program's own choice
+    };
+    const Case cases[] = {
+        {"Run: Minimized", STARTF_USESHOWWINDOW, SW_SHOWMINNOACTIVE, 1},
+        {"no show state", 0, SW_SHOWMINNOACTIVE, 0},
+        {"Run: Maximized", STARTF_USESHOWWINDOW, SW_SHOWMAXIMIZED, 0},
+        {"Run: Normal window", STARTF_USESHOWWINDOW, SW_SHOWNORMAL, 0},
+    };
+    for (const Case &c : cases) {
+        STARTUPINFOW info{};
+        info.cb = sizeof(info);
+        info.dwFlags = c.flags;
+        info.wShowWindow = c.show;
+        PROCESS_INFORMATION process{};
+        std::wstring command = L"\"" + std::wstring(self) + L"\" --startup-child";
+        const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0,
+                                            nullptr, nullptr, &info, &process);
+        check(started != FALSE, std::string("CreateProcessW for ") + c.name);
+        if (!started) {
+            continue;
+        }
+        DWORD code = 99;
+        if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(process.hProcess, &code);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        check(code == c.expected, std::string("start-up ") + c.name + ": child answered "
+                                      + std::to_string(code) + ", expected "
+                                      + std::to_string(c.expected));
+    }
+}
+
+// The session-end messages as the program answers them, with the user's answers scripted.
+struct SessionState
+{
+    std::vector<bool> answers; // the user's answer to each query, in turn
+    size_t asked = 0;
+    bool consent = false;
+    bool ended = false;
+};
+SessionState session;
+
+LRESULT CALLBACK sessionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using Platform::SessionEvent;
+    switch (Win32::sessionEndMessage(message, wParam)) {
+    case Win32::SessionEndMessage::Query: {
+        const bool yes = session.asked < session.answers.size() && session.answers[session.asked];
+        ++session.asked;
+        session.consent =
+            Platform::nextSessionConsent(session.consent,
+                                         yes ? SessionEvent::Consented : SessionEvent::Refused)
+                .held;
+        return yes ? TRUE : FALSE;
+    }
+    case Win32::SessionEndMessage::Ending:
+        session.ended = true;
+        return 0;
+    case Win32::SessionEndMessage::Cancelled:
+        session.consent =
+            Platform::nextSessionConsent(session.consent, SessionEvent::EndCancelled).held;
+        return 0;
+    case Win32::SessionEndMessage::None:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void sessionEnd()
+{
+    enum Step { Query, End, Cancel };
+    struct Case
+    {
+        const char *name;
+        std::vector<bool> answers;
+        std::vector<Step> steps;
+        std::vector<LRESULT> replies; // to the queries, in turn
+        bool consent;                 // whether the next close goes ahead without asking
+        bool ended;
+    };
+    const Case cases[] = {
+        {"yes, then the session ends", {true}, {Query, End}, {TRUE}, true, true},
+        {"yes, then another program refuses", {true}, {Query, Cancel}, {TRUE}, false, false},
+        {"no", {false}, {Query, Cancel}, {FALSE}, false, false},
+        {"yes, cancelled, asked again: no",
+         {true, false},
+         {Query, Cancel, Query, Cancel},
+         {TRUE, FALSE},
+         false,
+         false},
+        {"yes, cancelled, asked again: yes, ends",
+         {true, true},
+         {Query, Cancel, Query, End},
+         {TRUE, TRUE},
+         true,
+         true},
+    };
+    HWND hwnd = CreateWindowExW(0, L"LimsSession", L"session", WS_OVERLAPPEDWINDOW, 50, 50, 300,
+                                200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    check(hwnd != nullptr, "CreateWindowExW (session)");
+    for (const Case &c : cases) {
+        session = SessionState{c.answers};
+        std::vector<LRESULT> replies;
+        for (const Step step : c.steps) {
+            if (step == Query) {
+                replies.push_back(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+            } else {
+                SendMessageW(hwnd, WM_ENDSESSION, step == End ? TRUE : FALSE, ENDSESSION_LOGOFF);
+            }
+        }
+        const std::string name = std::string("session end, ") + c.name + ": ";
+        check(replies == c.replies, name + "answers to the queries");
+        check(session.consent == c.consent, name + "consent " + std::to_string(session.consent));
+        check(session.ended == c.ended, name + "ended " + std::to_string(session.ended));
+    }
+    DestroyWindow(hwnd);
+}
+
+void registerClass(const wchar_t *name, WNDPROC proc)
+{
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = proc;
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    cls.lpszClassName = name;
+    RegisterClassW(&cls);
+}
+
+} // namespace
+
+int main()
+{
+    int argc = 0;
+    LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc > 1 && std::wstring(argv[1]) == L"--startup-child") {
+        STARTUPINFOW info{};
+        info.cb = sizeof(info);
+        GetStartupInfoW(&info);
+        return Win32::startsMinimized(info) ? 1 : 0;
+    }
+
+    registerClass(L"LimsFrame", frameProc);
+    registerClass(L"LimsSession", sessionProc);
+
+    const std::vector<MONITORINFO> screens = monitors();
+    std::printf("%zu monitor(s)\n", screens.size());
+    check(!screens.empty(), "no monitor");
+    for (size_t i = 0; i < screens.size(); ++i) {
+        frameOnMonitor(screens[i], static_cast<int>(i), i % 2 == 1);
+    }
+
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    startupState(self);
+    sessionEnd();
+
+    std::printf("%s: %d failure(s)\n", failures == 0 ? "PASS" : "FAIL", failures);
+    return failures == 0 ? 0 : 1;
+}
