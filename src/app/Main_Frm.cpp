@@ -75,6 +75,10 @@ TForm_Main::TForm_Main(const QUrl &startUrl, QWidget *parent)
     // A log-off or shut-down asks through the same dialog, synchronously inside the query.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm_Main::answerSessionEnd,
             Qt::DirectConnection);
+    m_sessionConsent = new SessionConsentKeeper(this);
+    m_sessionConsent->setObjectName(u"SessionConsent"_s);
+    connect(qApp, &QGuiApplication::saveStateRequest, m_sessionConsent,
+            &SessionConsentKeeper::laterRequest, Qt::DirectConnection);
 
     // Unpacks the skin and starts watching the program's windows; stored as active, so every
     // window is skinned from its first showing.
@@ -113,7 +117,7 @@ void TForm_Main::FormCloseQuery(QObject *, bool &canClose)
 
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
-    bool canClose = m_sessionConsented;
+    bool canClose = m_sessionConsent->takeForClose();
     if (!canClose)
         runHandler([&] { FormCloseQuery(this, canClose); });
     if (!canClose) {
@@ -136,7 +140,8 @@ void TForm_Main::answerSessionEnd(QSessionManager &manager)
 {
     QtSessionEndQuery query(manager);
     runHandler([&] {
-        m_sessionConsented = ::answerSessionEnd(query, [] { return AskConfirm(exitQuestion); });
+        m_sessionConsent->answered(
+            ::answerSessionEnd(query, [] { return AskConfirm(exitQuestion); }));
     });
 }
 

@@ -12,6 +12,7 @@ class TForm_Main;
 }
 class QSessionManager;
 class QTimer;
+class SessionConsentKeeper;
 class TEmbeddedWB;
 class TSkinData;
 class TStatusBar;
@@ -56,8 +57,8 @@ private:
     QTimer *Timer_Main = nullptr;
     QUrl m_startUrl;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
-    // Set once the user has agreed to the session's end: the close that follows goes ahead.
-    bool m_sessionConsented = false;
+    // The user's yes to a session's end: the close that follows goes ahead without asking.
+    SessionConsentKeeper *m_sessionConsent = nullptr;
 };
 
 // The main window while the program runs; null before it is built and after it is gone.

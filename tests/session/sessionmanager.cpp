@@ -2,6 +2,8 @@
 // prints SESSION_MANAGER=<address> on stdout, then reports every client message as one line and
 // obeys commands read from stdin:
 //   shutdown   ask every client to save for a shut-down with any interaction allowed
+//   shutdown-refused-elsewhere   the same, but once the clients are done the shut-down is
+//              cancelled, as when another program refuses it
 //   quit       end
 // Reports: registered, interact-request, interact-done cancel=N, save-done success=N,
 // shutdown-cancelled, die, closed. It ends by itself after two minutes or when stdin closes.
@@ -31,6 +33,7 @@ struct Client
 
 std::vector<IceConn> connections;
 std::vector<Client *> clients;
+bool refusedElsewhere = false;
 
 void report(const char *line)
 {
@@ -85,7 +88,10 @@ void saveYourselfDone(SmsConn conn, SmPointer data, Bool success)
     Client *client = clientOf(data);
     std::printf("save-done success=%d\n", success ? 1 : 0);
     std::fflush(stdout);
-    if (client->shuttingDown && !client->cancelled) {
+    if (client->shuttingDown && !client->cancelled && refusedElsewhere) {
+        SmsShutdownCancelled(conn);
+        report("shutdown-cancelled");
+    } else if (client->shuttingDown && !client->cancelled) {
         SmsDie(conn);
         report("die");
     }
@@ -213,9 +219,10 @@ int main()
             for (size_t end; (end = input.find('\n')) != std::string::npos;
                  input.erase(0, end + 1)) {
                 const std::string command = input.substr(0, end);
-                if (command == "shutdown")
+                if (command == "shutdown" || command == "shutdown-refused-elsewhere") {
+                    refusedElsewhere = command != "shutdown";
                     shutdownAll();
-                else if (command == "quit")
+                } else if (command == "quit")
                     return 0;
             }
         }

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "../app/modalhelper.h"
 #include "Main_Frm.h"
 #include "Unit_MessageBox.h"
 #include "errorbox.h"
+#include "sessionend.h"
+#include "tstatusbar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -125,6 +128,8 @@ private slots:
     void initTestCase();
     void refusedShutdownKeepsTheProgram();
     void shutdownWhileTheDialogIsUpIsRefusedAndLeavesIt();
+    void consentLapsesWhenAnotherProgramRefuses_data();
+    void consentLapsesWhenAnotherProgramRefuses();
     // Last: a consented shut-down ends the application.
     void consentedShutdownEndsWithoutAskingAgain();
 
@@ -177,6 +182,49 @@ void TestSessionEnd::shutdownWhileTheDialogIsUpIsRefusedAndLeavesIt()
     QVERIFY(sameDialogUp);
     QVERIFY(manager.lines().contains(u"interact-done cancel=1"_s));
     QVERIFY(!manager.lines().contains(u"die"_s));
+    QVERIFY(m_window->isVisible());
+}
+
+// Qt does not tell the program that another client cancelled the shut-down: the yes lapses once
+// the user works with the program again, or once the program is still running a while after the
+// manager's last request. Either way the next close asks.
+void TestSessionEnd::consentLapsesWhenAnotherProgramRefuses_data()
+{
+    QTest::addColumn<bool>("userComesBack");
+    QTest::newRow("the user works with the program again") << true;
+    QTest::newRow("time passes") << false;
+}
+
+void TestSessionEnd::consentLapsesWhenAnotherProgramRefuses()
+{
+    QFETCH(bool, userComesBack);
+    auto *consent = m_window->findChild<SessionConsentKeeper *>();
+    QVERIFY(consent);
+    consent->setGrace(userComesBack ? 60000 : 300);
+    const auto restoreGrace =
+        qScopeGuard([consent] { consent->setGrace(Platform::sessionConsentGraceMs); });
+
+    manager.forget();
+    whenModal([](QWidget *modal) { typeKeys(modal, {{Qt::Key_Tab}, {Qt::Key_Return}}); });
+    manager.send("shutdown-refused-elsewhere");
+    QTRY_VERIFY_WITH_TIMEOUT(manager.lines().contains(u"shutdown-cancelled"_s), 10000);
+    QVERIFY(manager.lines().contains(u"interact-done cancel=0"_s));
+    QVERIFY(!manager.lines().contains(u"die"_s));
+    if (userComesBack) {
+        QVERIFY(consent->held());
+        QTest::mouseClick(m_window->statusBar(), Qt::LeftButton);
+        QVERIFY(!consent->held());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!consent->held(), 5000);
+    }
+
+    int asked = 0;
+    whenModal([&](QWidget *modal) {
+        ++asked;
+        typeKeys(modal, {{Qt::Key_Escape}});
+    });
+    QVERIFY(!m_window->close());
+    QCOMPARE(asked, 1);
     QVERIFY(m_window->isVisible());
 }
 
