@@ -5,7 +5,16 @@ target_compile_definitions(QuorLims_settings INTERFACE
     QT_NO_CONTEXTLESS_CONNECT
     QT_NO_FOREACH
     QT_USE_QSTRINGBUILDER)
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+if(MSVC)
+    # cl and clang-cl: warning level 4, standard conformance, UTF-8 sources (the Chinese texts)
+    # and no min/max macros from windows.h. C and C++ only: rc.exe takes none of these.
+    target_compile_definitions(QuorLims_settings INTERFACE NOMINMAX)
+    target_compile_options(QuorLims_settings INTERFACE
+        "$<$<COMPILE_LANGUAGE:C,CXX>:/W4;/permissive-;/utf-8;/Zc:__cplusplus>")
+    if(LIMS_WERROR)
+        target_compile_options(QuorLims_settings INTERFACE "$<$<COMPILE_LANGUAGE:C,CXX>:/WX>")
+    endif()
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(QuorLims_settings INTERFACE
         -Wall -Wextra -Wpedantic -Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor)
     if(LIMS_WERROR)

@@ -28,7 +28,7 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 "$cxx" -std=c++20 -O1 -Wall -Wextra -Wpedantic -Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor -Werror \
-    -DUNICODE -D_UNICODE -Isrc/platform \
+    -DUNICODE -D_UNICODE -DNOMINMAX -Isrc/platform \
     tests/windows/tst_win32core.cpp src/platform/win32core_win.cpp src/platform/sessionconsent.cpp \
     -static -o "$work/tst_win32core.exe"
 
