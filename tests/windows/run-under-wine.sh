@@ -34,5 +34,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 # The first run also makes the prefix (10 s or more).
 status=0
-timeout 300 wine "$work/tst_win32core.exe" 2> >(grep -v -e 'syswow64\\rundll32' -e 'has been updated' >&2) || status=$?
+# Wine's notes on making the prefix are left out; a 64-bit-only Wine has no 32-bit rundll32.
+timeout 300 wine "$work/tst_win32core.exe" 2> >(grep -v -F -e 'rundll32.exe": c0000135' \
+    -e 'the configuration directory' -e 'has been updated' >&2) || status=$?
 exit "$status"

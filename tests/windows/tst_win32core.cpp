@@ -1,6 +1,7 @@
 // The program's answers to Windows' own messages, run against real windows: the frame the program
 // draws (WM_NCCALCSIZE, WM_NCHITTEST) restored and maximised on every monitor, where the window
-// menu opens, the start-up show state a child process is given, and the session-end messages.
+// menu opens, the start-up show state a child process is given, and the session-end messages
+// (sent by the test, and Wine's own session end).
 // Prints one line per failed case and exits non-zero when any failed.
 
 #include <windows.h>
@@ -288,6 +289,7 @@ struct SessionState
     size_t asked = 0;
     bool consent = false;
     bool ended = false;
+    std::string seen; // what the program's window was sent, in turn
 };
 SessionState session;
 
@@ -298,6 +300,7 @@ LRESULT CALLBACK sessionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case Win32::SessionEndMessage::Query: {
         const bool yes = session.asked < session.answers.size() && session.answers[session.asked];
         ++session.asked;
+        session.seen += yes ? "query(yes) " : "query(no) ";
         session.consent =
             Platform::nextSessionConsent(session.consent,
                                          yes ? SessionEvent::Consented : SessionEvent::Refused)
@@ -305,9 +308,11 @@ LRESULT CALLBACK sessionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return yes ? TRUE : FALSE;
     }
     case Win32::SessionEndMessage::Ending:
+        session.seen += "ending ";
         session.ended = true;
         return 0;
     case Win32::SessionEndMessage::Cancelled:
+        session.seen += "cancelled ";
         session.consent =
             Platform::nextSessionConsent(session.consent, SessionEvent::EndCancelled).held;
         return 0;
@@ -350,7 +355,8 @@ void sessionEnd()
                                 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     check(hwnd != nullptr, "CreateWindowExW (session)");
     for (const Case &c : cases) {
-        session = SessionState{c.answers};
+        session = SessionState{};
+        session.answers = c.answers;
         std::vector<LRESULT> replies;
         for (const Step step : c.steps) {
             if (step == Query) {
@@ -364,6 +370,31 @@ void sessionEnd()
         check(session.consent == c.consent, name + "consent " + std::to_string(session.consent));
         check(session.ended == c.ended, name + "ended " + std::to_string(session.ended));
     }
+
+    // Wine's own session end, which another window refuses: the program's yes is followed by
+    // WM_ENDSESSION with wParam FALSE, which withdraws it.
+    session = SessionState{};
+    session.answers = {true};
+    HWND refuser = CreateWindowExW(0, L"LimsRefuser", L"refuser", WS_OVERLAPPEDWINDOW, 400, 50, 300,
+                                   200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    STARTUPINFOW info{};
+    info.cb = sizeof(info);
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"wineboot.exe --end-session";
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &info,
+                       &process)
+        != FALSE) {
+        pumpUntil([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; });
+        pumpUntil([] { return session.seen.find("cancelled") != std::string::npos; });
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        check(session.seen == "query(yes) cancelled ",
+              "session end refused by another window: the program saw " + session.seen);
+        check(!session.consent, "session end refused by another window: consent kept");
+    } else {
+        check(false, "wineboot --end-session did not start");
+    }
+    DestroyWindow(refuser);
     DestroyWindow(hwnd);
 }
 
@@ -393,6 +424,11 @@ int main()
 
     registerClass(L"LimsFrame", frameProc);
     registerClass(L"LimsSession", sessionProc);
+    registerClass(
+        L"LimsRefuser", [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            return message == WM_QUERYENDSESSION ? FALSE
+                                                 : DefWindowProcW(hwnd, message, wParam, lParam);
+        });
 
     const std::vector<MONITORINFO> screens = monitors();
     std::printf("%zu monitor(s)\n", screens.size());
