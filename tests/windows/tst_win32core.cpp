@@ -183,7 +183,7 @@ const HitCase hitCases[] = {
 
 // The frame on one monitor: the client area each state gets, what lies under each point and
 // where the window menu opens.
-void frameOnMonitor(const MONITORINFO &monitor, int index, bool dpiTwoThirds)
+void frameOnMonitor(const MONITORINFO &monitor, int index)
 {
     const RECT work = monitor.rcWork;
     const RECT restored{work.left + 100, work.top + 100, work.left + 900, work.top + 700};
@@ -227,10 +227,11 @@ void frameOnMonitor(const MONITORINFO &monitor, int index, bool dpiTwoThirds)
                                          + ", expected " + std::to_string(c.expected));
         }
 
-        // The window menu at a point of the window's own logical coordinates.
-        for (const double ratio : {1.0, dpiTwoThirds ? 1.5 : 2.0}) {
-            const POINT menu = Win32::clientToScreen(hwnd, 10, 20, ratio);
-            const LONG ex = expected.left + static_cast<LONG>(10 * ratio);
+        // The window menu at a point of the window's own logical coordinates, at the scalings
+        // Windows offers.
+        for (const double ratio : {1.0, 1.25, 1.5, 2.0}) {
+            const POINT menu = Win32::clientToScreen(hwnd, 8, 20, ratio);
+            const LONG ex = expected.left + static_cast<LONG>(8 * ratio);
             const LONG ey = expected.top + static_cast<LONG>(20 * ratio);
             check(menu.x == ex && menu.y == ey,
                   where + state + "window menu at ratio " + std::to_string(ratio) + ": ("
@@ -434,7 +435,7 @@ int main()
     std::printf("%zu monitor(s)\n", screens.size());
     check(!screens.empty(), "no monitor");
     for (size_t i = 0; i < screens.size(); ++i) {
-        frameOnMonitor(screens[i], static_cast<int>(i), i % 2 == 1);
+        frameOnMonitor(screens[i], static_cast<int>(i));
     }
 
     wchar_t self[MAX_PATH];
