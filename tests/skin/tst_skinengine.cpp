@@ -373,8 +373,8 @@ void tst_SkinEngine::iconClickOpensWindowMenuInSystemLook()
     for (const QAction *action : menu->actions()) {
         texts << action->text();
     }
-    QCOMPARE(texts,
-             (QStringList{u"Restore"_s, u"Minimize"_s, u"Maximize"_s, QString(), u"Close"_s}));
+    QCOMPARE(texts, (QStringList{u"还原"_s, u"最小化"_s, u"最大化"_s, QString(), u"关闭"_s}));
+    QCOMPARE(menu->actions().last()->shortcut(), QKeySequence(u"Alt+F4"_s));
     menu->hide();
 }
 
@@ -456,7 +456,8 @@ void tst_SkinEngine::bitBtnPaintsSkinImageByState()
     expected.fill(m_skin->theme()->window);
     {
         QPainter painter(&expected);
-        drawNineSlice(painter, expected.rect(), m_skin->theme()->button(image),
+        drawNineSlice(painter, expected.rect(),
+                      m_skin->theme()->button(image, expected.devicePixelRatio()),
                       m_skin->theme()->buttonSlice);
     }
     const QImage painted = button->grab().toImage();
