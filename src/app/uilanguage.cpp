@@ -62,19 +62,20 @@ void speakChinese(QCoreApplication &app)
     // Installed with Qt on Linux; deployed beside the program on Windows.
     const QStringList directories{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                   QCoreApplication::applicationDirPath() + u"/translations"_s};
-    for (const QString &catalogue : {u"qtbase"_s, u"qtwebengine"_s}) {
+    const auto install = [&](const QString &catalogue) {
         auto *translator = new QTranslator(&app);
-        bool loaded = false;
         for (const QString &directory : directories) {
             if (translator->load(chinese, catalogue, u"_"_s, directory)) {
-                loaded = true;
-                break;
+                QCoreApplication::installTranslator(translator);
+                return true;
             }
         }
-        if (loaded) {
-            QCoreApplication::installTranslator(translator);
-        } else {
-            delete translator;
-        }
+        delete translator;
+        return false;
+    };
+    // Qt's own texts; windeployqt merges every module's catalogue into qt_zh_CN.qm instead.
+    if (!install(u"qtbase"_s)) {
+        install(u"qt"_s);
     }
+    install(u"qtwebengine"_s);
 }

@@ -1,6 +1,10 @@
+#include <QAbstractButton>
+#include <QAction>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QMessageBox>
 #include <QSizeGrip>
+#include <QWebEnginePage>
 #include <QtTest>
 
 #include "Main_Frm.h"
@@ -9,19 +13,44 @@
 
 using namespace Qt::StringLiterals;
 
-// The layouts' 宋体 in any locale: which installed family stands in for it, and that the status
-// bar's texts fit their panels with it. Run under LANG=C.UTF-8, where fontconfig knows no 宋体.
-class TestFonts final : public QObject
+// Chinese whatever the locale: Qt's and the web engine's own texts, and the layouts' 宋体 (which
+// installed family stands in for it, and that the status bar's texts fit their panels with it).
+// Run under LANG=C.UTF-8, where fontconfig knows no 宋体 and Qt would speak English.
+class TestUiLanguage final : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // First: the web engine takes its language when it starts.
+    void qtAndWebEngineTextsInChinese();
     void standIns_data();
     void standIns();
     void statusBarTextsFitUnderAnyLocale();
 };
 
-void TestFonts::standIns_data()
+void TestUiLanguage::qtAndWebEngineTextsInChinese()
+{
+    const QLocale system = QLocale::system();
+    speakChinese(*qApp);
+    // The engine's interface language follows the default locale; the page's Accept-Language
+    // keeps following the system's.
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+    QCOMPARE(QLocale().territory(), QLocale::China);
+    QCOMPARE(QLocale::system().name(), system.name());
+
+    QMessageBox box(QMessageBox::Question, u"t"_s, u"?"_s, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), u"确定"_s);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), u"取消"_s);
+
+    QWebEnginePage page;
+    // The page's context menu.
+    QCOMPARE(page.action(QWebEnginePage::Back)->text(), u"后退"_s);
+    QCOMPARE(page.action(QWebEnginePage::Reload)->text(), u"重新加载"_s);
+    QCOMPARE(page.action(QWebEnginePage::SavePage)->text(), u"保存页面"_s);
+    QCOMPARE(page.action(QWebEnginePage::ViewSource)->text(), u"查看页面源代码"_s);
+}
+
+void TestUiLanguage::standIns_data()
 {
     QTest::addColumn<QStringList>("installed");
     QTest::addColumn<QStringList>("expected");
@@ -45,14 +74,14 @@ void TestFonts::standIns_data()
         << QStringList{};
 }
 
-void TestFonts::standIns()
+void TestUiLanguage::standIns()
 {
     QFETCH(QStringList, installed);
     QFETCH(QStringList, expected);
     QCOMPARE(songTypefaceStandIns(installed), expected);
 }
 
-void TestFonts::statusBarTextsFitUnderAnyLocale()
+void TestUiLanguage::statusBarTextsFitUnderAnyLocale()
 {
     const QStringList standIns = songTypefaceStandIns(QFontDatabase::families());
     if (standIns.isEmpty())
@@ -85,5 +114,5 @@ void TestFonts::statusBarTextsFitUnderAnyLocale()
             u"clock ends at %1, grip starts at %2"_s.arg(clockRight).arg(grip->geometry().left())));
 }
 
-QTEST_MAIN(TestFonts)
-#include "tst_fonts.moc"
+QTEST_MAIN(TestUiLanguage)
+#include "tst_uilanguage.moc"
