@@ -45,23 +45,23 @@ struct Scale
     qreal s = 1;
     int px(qreal logical) const { return qRound(logical * s); }
     int line() const { return qMax(1, int(s)); }
-    // A one-pixel horizontal or vertical line from logical pixel a to b (inclusive) at c.
+    // The pixel at 1x position x becomes line() pixels from px(x); a span of them runs from the
+    // first one's start to the last one's end, so lines that meet at 1x meet at every scale.
     QRect hline(int x1, int x2, int y) const
     {
-        return QRect(px(x1), px(y), px(x2 + 1) - px(x1), line());
+        return QRect(px(x1), px(y), px(x2) + line() - px(x1), line());
     }
     QRect vline(int x, int y1, int y2) const
     {
-        return QRect(px(x), px(y1), line(), px(y2 + 1) - px(y1));
+        return QRect(px(x), px(y1), line(), px(y2) + line() - px(y1));
     }
-    // The outline QPainter::drawRect(x, y, w, h) draws at 1x: w + 1 by h + 1 pixels.
+    // The outline QPainter::drawRect(x, y, w, h) draws at 1x.
     void outline(QPainter &p, int x, int y, int w, int h, const QColor &color) const
     {
-        const QRect box(QPoint(px(x), px(y)), QPoint(px(x + w + 1) - 1, px(y + h + 1) - 1));
-        p.fillRect(box.left(), box.top(), box.width(), line(), color);
-        p.fillRect(box.left(), box.bottom() + 1 - line(), box.width(), line(), color);
-        p.fillRect(box.left(), box.top(), line(), box.height(), color);
-        p.fillRect(box.right() + 1 - line(), box.top(), line(), box.height(), color);
+        p.fillRect(hline(x, x + w, y), color);
+        p.fillRect(hline(x, x + w, y + h), color);
+        p.fillRect(vline(x, y, y + h), color);
+        p.fillRect(vline(x + w, y, y + h), color);
     }
 };
 
