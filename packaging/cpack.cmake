@@ -15,8 +15,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # dpkg-shlibdeps turns every library the program links (the Qt 6 libraries, the C++ run time)
 # into a versioned dependency on its package and appends them to the list below. The list holds
 # what the program needs at run time without linking it: the web engine's helper process and
-# data, and a font for the Chinese texts.
+# data, the fonts for the Chinese texts (AR PL UMing stands in for 宋体 with its widths, WenQuanYi
+# Micro Hei after it) and Qt's Chinese translations.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, libqt6webengine6-data, fonts-wqy-microhei")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6webenginecore6-bin, libqt6webengine6-data, fonts-arphic-uming, fonts-wqy-microhei, qt6-translations-l10n")
 
 include(CPack)

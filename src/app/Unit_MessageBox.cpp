@@ -67,6 +67,8 @@ TForm_MessageBox::TForm_MessageBox(QWidget *parent)
          {static_cast<QObject *>(this), static_cast<QObject *>(ui->RzBitBtn_Cancel),
           static_cast<QObject *>(ui->RzBitBtn_Ok)})
         watched->installEventFilter(this);
+    ui->RzBitBtn_Ok->setLargeGlyph(QPixmap(QStringLiteral(":/glyphs/ok@2x.bmp")));
+    ui->RzBitBtn_Cancel->setLargeGlyph(QPixmap(QStringLiteral(":/glyphs/cancel@2x.bmp")));
     for (TRzBitBtn *button : {ui->RzBitBtn_Ok, ui->RzBitBtn_Cancel}) {
         connect(button, &QAbstractButton::clicked, this,
                 [this, button] { setModalResult(button->modalResult()); });

@@ -6,6 +6,7 @@
 #include "apptitle.h"
 #include "errorbox.h"
 #include "renderingpath.h"
+#include "uilanguage.h"
 
 int runProgram(int &argc, char **argv, const QUrl &startUrl)
 {
@@ -16,6 +17,9 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
     QCoreApplication::setApplicationName(QStringLiteral("QuorLimsDemo"));
     QGuiApplication::setApplicationDisplayName(applicationTitle());
     QGuiApplication::setDesktopFileName(QStringLiteral("QuorLimsDemo"));
+    // Before the first window and the web engine: both take their language and font from here.
+    speakChinese(app);
+    substituteSongTypeface();
     // The icon's images are compiled into the program only; other hosts of runProgram show none.
     QIcon icon;
     for (const int size : {16, 32, 48, 64, 72})

@@ -48,10 +48,10 @@ GlyphPlacement placeGlyphAndCaption(const QRect &face, QSize glyphSize, QSize ca
                   captionSize.width(), captionSize.height())};
 }
 
-QIcon iconFromGlyphStrip(const QImage &strip)
+namespace {
+
+void addGlyphStrip(QIcon &icon, const QImage &strip)
 {
-    if (strip.isNull())
-        return {};
     QImage argb = strip.convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = argb.pixel(0, argb.height() - 1);
     for (int y = 0; y < argb.height(); ++y) {
@@ -63,10 +63,23 @@ QIcon iconFromGlyphStrip(const QImage &strip)
     }
     const int side = argb.height();
     const int images = std::max(1, argb.width() / side);
-    QIcon icon;
     icon.addPixmap(QPixmap::fromImage(argb.copy(0, 0, side, side)), QIcon::Normal);
     if (images > 1)
         icon.addPixmap(QPixmap::fromImage(argb.copy(side, 0, side, side)), QIcon::Disabled);
+}
+
+} // namespace
+
+QIcon iconFromGlyphStrip(const QImage &strip, const QList<QImage> &largerStrips)
+{
+    if (strip.isNull())
+        return {};
+    QIcon icon;
+    addGlyphStrip(icon, strip);
+    for (const QImage &larger : largerStrips) {
+        if (larger.height() > strip.height())
+            addGlyphStrip(icon, larger);
+    }
     return icon;
 }
 
@@ -82,8 +95,14 @@ TRzBitBtn::~TRzBitBtn() = default;
 void TRzBitBtn::setGlyph(const QPixmap &strip)
 {
     m_glyph = strip;
-    setIcon(iconFromGlyphStrip(strip.toImage()));
+    setIcon(iconFromGlyphStrip(strip.toImage(), {m_largeGlyph.toImage()}));
     setIconSize(strip.isNull() ? QSize(16, 16) : QSize(strip.height(), strip.height()));
+}
+
+void TRzBitBtn::setLargeGlyph(const QPixmap &strip)
+{
+    m_largeGlyph = strip;
+    setIcon(iconFromGlyphStrip(m_glyph.toImage(), {strip.toImage()}));
 }
 
 void TRzBitBtn::setMargin(int margin)

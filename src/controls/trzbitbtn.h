@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QList>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
@@ -19,8 +20,10 @@ GlyphPlacement placeGlyphAndCaption(const QRect &face, QSize glyphSize, QSize ca
                                     int layout, int margin, int spacing);
 
 // Turns a glyph strip into an icon: the strip is split into square images (enabled, then
-// disabled), and every pixel of the strip's lower-left colour becomes transparent.
-QIcon iconFromGlyphStrip(const QImage &strip);
+// disabled), and every pixel of the strip's lower-left colour becomes transparent. Further
+// strips drawn at a larger size (a 2x strip for 200 % screens) add their images at their own
+// size, so the icon paints from the smallest image not smaller than the device needs.
+QIcon iconFromGlyphStrip(const QImage &strip, const QList<QImage> &largerStrips = {});
 
 // A push button with a glyph beside its caption and a flat framed face of its own colours.
 // Its glyph strip becomes its icon, so anything that paints the button through Qt (a skin) gets
@@ -45,6 +48,8 @@ public:
 
     QPixmap glyph() const { return m_glyph; }
     void setGlyph(const QPixmap &strip);
+    // The same glyph strip drawn larger, for screens above 100 %; the glyph keeps Glyph's size.
+    void setLargeGlyph(const QPixmap &strip);
     int margin() const { return m_margin; }
     void setMargin(int margin);
     int spacing() const { return m_spacing; }
@@ -70,6 +75,7 @@ protected:
 
 private:
     QPixmap m_glyph;
+    QPixmap m_largeGlyph;
     int m_margin = 2;
     int m_spacing = 4;
     int m_layout = 0;

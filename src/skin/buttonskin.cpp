@@ -159,7 +159,8 @@ void BitBtnSkin::paint()
     // isDown() also covers Space held down, which is the button's own doing.
     const ButtonImage state = buttonImageFor(m_button->isEnabled(), m_button->isDown(), m_hot,
                                              m_button->hasFocus(), push && push->isDefault());
-    drawNineSlice(painter, m_button->rect(), m_theme.button(state), m_theme.buttonSlice);
+    drawNineSlice(painter, m_button->rect(), m_theme.button(state, devicePixelRatioOf(painter)),
+                  m_theme.buttonSlice);
 
     const QIcon icon = m_button->icon();
     const QSize iconSize = icon.isNull() ? QSize() : m_button->iconSize();

@@ -42,7 +42,7 @@ void CaptionButton::setKind(CaptionButtonKind kind)
 
 QSize CaptionButton::sizeHint() const
 {
-    return m_theme.captionButton(m_kind, CaptionButtonState::Normal)
+    return m_theme.captionButton(m_kind, CaptionButtonState::Normal, 1.0)
         .deviceIndependentSize()
         .toSize();
 }
@@ -56,7 +56,7 @@ void CaptionButton::paintEvent(QPaintEvent *)
     } else if (underMouse()) {
         state = CaptionButtonState::Hot;
     }
-    const QPixmap image = m_theme.captionButton(m_kind, state);
+    const QPixmap image = m_theme.captionButton(m_kind, state, devicePixelRatio());
     painter.drawPixmap(rect(), image);
 }
 
@@ -154,7 +154,7 @@ void CaptionBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const bool active = m_window->isActiveWindow();
-    drawNineSlice(painter, rect(), active ? m_theme.captionActive : m_theme.captionInactive,
+    drawNineSlice(painter, rect(), m_theme.caption(active, devicePixelRatio()),
                   m_theme.captionSlice);
 
     int textLeft = iconPadding;
@@ -209,17 +209,17 @@ void CaptionBar::showWindowMenu(QPoint globalPos)
         connect(action, &QAction::triggered, m_window, slot);
         return action;
     };
-    QAction *restore = add(u"Restore"_s, &QWidget::showNormal);
+    QAction *restore = add(u"还原"_s, &QWidget::showNormal);
     restore->setEnabled(maximized);
     if (flags.testFlag(Qt::WindowMinimizeButtonHint)) {
-        add(u"Minimize"_s, &QWidget::showMinimized);
+        add(u"最小化"_s, &QWidget::showMinimized);
     }
     if (flags.testFlag(Qt::WindowMaximizeButtonHint)) {
-        QAction *maximize = add(u"Maximize"_s, &QWidget::showMaximized);
+        QAction *maximize = add(u"最大化"_s, &QWidget::showMaximized);
         maximize->setEnabled(!maximized && m_frame.resizable());
     }
     menu->addSeparator();
-    QAction *close = add(u"Close"_s, &QWidget::close);
+    QAction *close = add(u"关闭"_s, &QWidget::close);
     close->setShortcut(QKeySequence(u"Alt+F4"_s));
     menu->popup(globalPos);
 }

@@ -260,8 +260,18 @@ void SkinFrame::paintBorder()
     const QRect inner = outer.marginsRemoved(m_window->contentsMargins());
     painter.setClipRegion(QRegion(outer).subtracted(QRegion(inner)));
     painter.fillRect(outer, color);
-    painter.setPen(color.darker(135));
-    painter.drawRect(outer.adjusted(0, 0, -1, -1));
+    // The outline is drawn in device pixels: at 125 or 150 % a logical one-pixel line at the
+    // right and bottom lands one device pixel inside the window's edge.
+    const qreal ratio = m_window->devicePixelRatio();
+    const QSize device = (QSizeF(outer.size()) * ratio).toSize();
+    const int line = qMax(1, int(ratio));
+    painter.setClipping(false);
+    painter.scale(1 / ratio, 1 / ratio);
+    const QColor dark = color.darker(135);
+    painter.fillRect(0, 0, device.width(), line, dark);
+    painter.fillRect(0, device.height() - line, device.width(), line, dark);
+    painter.fillRect(0, 0, line, device.height(), dark);
+    painter.fillRect(device.width() - line, 0, line, device.height(), dark);
 }
 
 bool SkinFrame::eventFilter(QObject *watched, QEvent *event)

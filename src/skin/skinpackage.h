@@ -13,8 +13,10 @@
 // size, u32 CRC-32 of the stored bytes, then the payload as a zlib stream. The payload is a
 // u16 entry count followed by entries: u8 type (1 image, 2 colour, 3 integer), u8 name length,
 // the ASCII name, then a u32 length and PNG bytes, a u32 0xAARRGGBB colour or an i32.
+// Version 3 carries every image at 1x, 1.25x, 1.5x and 2x (see skinImageName()); version 2
+// had 1x images only.
 namespace SkinPackageFormat {
-inline constexpr quint16 currentVersion = 2;
+inline constexpr quint16 currentVersion = 3;
 inline constexpr qsizetype headerSize = 20;
 // Bounds that keep a hostile package from asking for much memory.
 inline constexpr quint32 maxPayloadSize = 8 * 1024 * 1024;

@@ -45,7 +45,8 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         const bool pressed =
             option->state.testFlag(State_Sunken) || option->state.testFlag(State_On);
         drawNineSlice(*painter, option->rect,
-                      m_theme.button(buttonImageFor(enabled, pressed, hot, focused, isDefault)),
+                      m_theme.button(buttonImageFor(enabled, pressed, hot, focused, isDefault),
+                                     devicePixelRatioOf(*painter)),
                       m_theme.buttonSlice);
         return;
     }
@@ -60,7 +61,8 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
     case PE_PanelMenu:
     case PE_FrameMenu:
         if (element == PE_PanelMenu || qobject_cast<const QMenu *>(widget)) {
-            drawNineSlice(*painter, option->rect, m_theme.menuPanel, m_theme.menuSlice);
+            drawNineSlice(*painter, option->rect, m_theme.menuPanel(devicePixelRatioOf(*painter)),
+                          m_theme.menuSlice);
         }
         return;
     case PE_IndicatorCheckBox:
@@ -145,7 +147,9 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, 
             const bool enabled = item->state.testFlag(State_Enabled);
             const bool selected = enabled && item->state.testFlag(State_Selected);
             if (selected) {
-                drawNineSlice(*painter, item->rect, m_theme.menuSelected, m_theme.menuSlice);
+                drawNineSlice(*painter, item->rect,
+                              m_theme.menuSelected(devicePixelRatioOf(*painter)),
+                              m_theme.menuSlice);
             }
             copy.state.setFlag(State_Selected, false);
             const QColor text = !enabled   ? m_theme.menuTextDisabled

@@ -14,14 +14,55 @@ constexpr int captionButtonStates = 3;
 const char *const captionButtonNames[4] = {"captionbutton.minimize", "captionbutton.maximize",
                                            "captionbutton.restore", "captionbutton.close"};
 
-} // namespace
-
-QStringList SkinTheme::requiredImages()
+QStringList baseImageNames()
 {
     QStringList names{u"caption.active"_s, u"caption.inactive"_s, u"button"_s, u"menu.panel"_s,
                       u"menu.selected"_s};
     for (const char *name : captionButtonNames) {
         names << QString::fromLatin1(name);
+    }
+    return names;
+}
+
+// A larger image stands for its 1x image when it is that image's size times the scale, give or
+// take the rounding of each of its cells.
+bool scaledSizeFits(QSize scaled, QSize base, int scale, int cellsAcross, int cellsDown)
+{
+    const auto fits = [scale](int actual, int oneX, int cells) {
+        return qAbs(actual * 100 - oneX * scale) <= cells * 100;
+    };
+    return fits(scaled.width(), base.width(), cellsAcross)
+           && fits(scaled.height(), base.height(), cellsDown);
+}
+
+} // namespace
+
+QString skinImageName(const QString &name, int scale)
+{
+    if (scale == 100) {
+        return name;
+    }
+    return name + u'@' + QString::number(scale / 100.0) + u'x';
+}
+
+int skinScaleFor(qreal devicePixelRatio)
+{
+    for (const int scale : skinScales) {
+        // A hair of tolerance: 1.25 computed from a DPI is not always exactly 1.25.
+        if (devicePixelRatio * 100 <= scale + 0.5) {
+            return scale;
+        }
+    }
+    return skinScales[std::size(skinScales) - 1];
+}
+
+QStringList SkinTheme::requiredImages()
+{
+    QStringList names;
+    for (const int scale : skinScales) {
+        for (const QString &name : baseImageNames()) {
+            names << skinImageName(name, scale);
+        }
     }
     return names;
 }
@@ -106,38 +147,107 @@ std::optional<SkinTheme> SkinTheme::fromPackage(const SkinPackage &package)
     theme.controlAccent = color("control.accent");
     theme.controlBase = color("control.base");
 
-    // Strips must divide evenly into their states, else the states would bleed into each other.
-    theme.m_buttons = package.images.value(u"button"_s);
-    if (theme.m_buttons.height() % buttonStates != 0
-        || theme.m_buttons.height() / buttonStates <= 2 * theme.buttonSlice
-        || theme.m_buttons.width() <= 2 * theme.buttonSlice) {
-        return std::nullopt;
-    }
-    for (int i = 0; i < 4; ++i) {
-        const QImage strip = package.images.value(QString::fromLatin1(captionButtonNames[i]));
-        if (strip.width() % captionButtonStates != 0) {
+    const auto image = [&package](const QString &name, int scale) {
+        return package.images.value(skinImageName(name, scale));
+    };
+    for (size_t i = 0; i < std::size(skinScales); ++i) {
+        const int scale = skinScales[i];
+        Images &images = theme.m_images[i];
+        // Strips must divide evenly into their states, else the states would bleed into each
+        // other; slices scale with the images.
+        const int buttonSlice = (theme.buttonSlice * scale + 50) / 100;
+        images.buttons = image(u"button"_s, scale);
+        if (images.buttons.height() % buttonStates != 0
+            || images.buttons.height() / buttonStates <= 2 * buttonSlice
+            || images.buttons.width() <= 2 * buttonSlice
+            || !scaledSizeFits(images.buttons.size(), image(u"button"_s, 100).size(), scale, 1,
+                               buttonStates)) {
             return std::nullopt;
         }
-        theme.m_captionButtons[i] = strip;
+        for (int kind = 0; kind < 4; ++kind) {
+            const QString name = QString::fromLatin1(captionButtonNames[kind]);
+            const QImage strip = image(name, scale);
+            if (strip.width() % captionButtonStates != 0
+                || !scaledSizeFits(strip.size(), image(name, 100).size(), scale,
+                                   captionButtonStates, 1)) {
+                return std::nullopt;
+            }
+            images.captionButtons[kind] = strip;
+        }
+        for (const auto &[name, slot] : {std::pair{u"caption.active"_s, &images.captionActive},
+                                         std::pair{u"caption.inactive"_s, &images.captionInactive},
+                                         std::pair{u"menu.panel"_s, &images.menuPanel},
+                                         std::pair{u"menu.selected"_s, &images.menuSelected}}) {
+            *slot = image(name, scale);
+            if (!scaledSizeFits(slot->size(), image(name, 100).size(), scale, 1, 1)) {
+                return std::nullopt;
+            }
+        }
     }
-    theme.captionActive = QPixmap::fromImage(package.images.value(u"caption.active"_s));
-    theme.captionInactive = QPixmap::fromImage(package.images.value(u"caption.inactive"_s));
-    theme.menuPanel = QPixmap::fromImage(package.images.value(u"menu.panel"_s));
-    theme.menuSelected = QPixmap::fromImage(package.images.value(u"menu.selected"_s));
     return theme;
 }
 
-QPixmap SkinTheme::button(ButtonImage state) const
+const SkinTheme::Images &SkinTheme::imagesFor(qreal devicePixelRatio, int *scale) const
 {
-    const int h = m_buttons.height() / buttonStates;
-    return QPixmap::fromImage(m_buttons.copy(0, int(state) * h, m_buttons.width(), h));
+    *scale = skinScaleFor(devicePixelRatio);
+    for (size_t i = 0; i < std::size(skinScales); ++i) {
+        if (skinScales[i] == *scale) {
+            return m_images[i];
+        }
+    }
+    Q_UNREACHABLE();
 }
 
-QPixmap SkinTheme::captionButton(CaptionButtonKind kind, CaptionButtonState state) const
+namespace {
+
+QPixmap atScale(const QImage &image, int scale)
 {
-    const QImage &strip = m_captionButtons[int(kind)];
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(scale / 100.0);
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap SkinTheme::caption(bool active, qreal devicePixelRatio) const
+{
+    int scale = 100;
+    const Images &images = imagesFor(devicePixelRatio, &scale);
+    return atScale(active ? images.captionActive : images.captionInactive, scale);
+}
+
+QPixmap SkinTheme::menuPanel(qreal devicePixelRatio) const
+{
+    int scale = 100;
+    return atScale(imagesFor(devicePixelRatio, &scale).menuPanel, scale);
+}
+
+QPixmap SkinTheme::menuSelected(qreal devicePixelRatio) const
+{
+    int scale = 100;
+    return atScale(imagesFor(devicePixelRatio, &scale).menuSelected, scale);
+}
+
+QPixmap SkinTheme::button(ButtonImage state, qreal devicePixelRatio) const
+{
+    int scale = 100;
+    const QImage &strip = imagesFor(devicePixelRatio, &scale).buttons;
+    const int h = strip.height() / buttonStates;
+    return atScale(strip.copy(0, int(state) * h, strip.width(), h), scale);
+}
+
+QPixmap SkinTheme::captionButton(CaptionButtonKind kind, CaptionButtonState state,
+                                 qreal devicePixelRatio) const
+{
+    int scale = 100;
+    const QImage &strip = imagesFor(devicePixelRatio, &scale).captionButtons[int(kind)];
     const int w = strip.width() / captionButtonStates;
-    return QPixmap::fromImage(strip.copy(int(state) * w, 0, w, strip.height()));
+    return atScale(strip.copy(int(state) * w, 0, w, strip.height()), scale);
+}
+
+qreal devicePixelRatioOf(const QPainter &painter)
+{
+    return painter.device() ? painter.device()->devicePixelRatio() : 1.0;
 }
 
 void drawNineSlice(QPainter &painter, const QRect &target, const QPixmap &source, int slice)

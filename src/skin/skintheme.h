@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,14 @@ enum class ButtonImage { Normal, Hot, Pressed, Default, Disabled };
 enum class CaptionButtonState { Normal, Hot, Pressed };
 
 enum class CaptionButtonKind { Minimize, Maximize, Restore, Close };
+
+// The scales, in percent, the package draws every image at. An image of another scale is named
+// after its 1x image with the scale appended: "button@1.25x", "button@2x".
+inline constexpr int skinScales[] = {100, 125, 150, 200};
+QString skinImageName(const QString &name, int scale);
+// The scale whose images a window of this device pixel ratio is drawn from: the smallest that
+// is not smaller than the ratio, so an image is only ever scaled down; the largest beyond it.
+int skinScaleFor(qreal devicePixelRatio);
 
 // A loaded skin: what the frame, the caption bar, the buttons and the menus are drawn from.
 // Built only from a package that holds every entry, so drawing code never meets a gap.
@@ -50,21 +59,34 @@ public:
     QColor controlAccent;
     QColor controlBase;
 
-    QPixmap captionActive;
-    QPixmap captionInactive;
-    QPixmap menuPanel;
-    QPixmap menuSelected;
-
-    QPixmap button(ButtonImage state) const;
-    QPixmap captionButton(CaptionButtonKind kind, CaptionButtonState state) const;
+    // Images for a device of the given pixel ratio (QPaintDevice::devicePixelRatio()); each
+    // carries its scale as its own device pixel ratio, so it paints at its 1x size.
+    QPixmap caption(bool active, qreal devicePixelRatio) const;
+    QPixmap menuPanel(qreal devicePixelRatio) const;
+    QPixmap menuSelected(qreal devicePixelRatio) const;
+    QPixmap button(ButtonImage state, qreal devicePixelRatio) const;
+    QPixmap captionButton(CaptionButtonKind kind, CaptionButtonState state,
+                          qreal devicePixelRatio) const;
 
 private:
-    QImage m_buttons;
-    QImage m_captionButtons[4];
+    struct Images
+    {
+        QImage captionActive;
+        QImage captionInactive;
+        QImage menuPanel;
+        QImage menuSelected;
+        QImage buttons;
+        QImage captionButtons[4];
+    };
+    const Images &imagesFor(qreal devicePixelRatio, int *scale) const;
+    Images m_images[std::size(skinScales)];
 };
 
 using SkinThemePtr = std::shared_ptr<const SkinTheme>;
 
-// Draws source scaled into target keeping a border of `slice` pixels unscaled on every side.
+// Draws source scaled into target keeping a border of `slice` pixels unscaled on every side;
+// slice is in device-independent pixels, the source's own device pixel ratio scales it.
 class QPainter;
 void drawNineSlice(QPainter &painter, const QRect &target, const QPixmap &source, int slice);
+// The device pixel ratio a painter paints at.
+qreal devicePixelRatioOf(const QPainter &painter);

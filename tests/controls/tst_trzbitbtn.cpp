@@ -14,6 +14,7 @@ private slots:
     void placement_data();
     void placement();
     void stripBecomesTransparentIcon();
+    void largeStripServesScreensAbove100Percent();
     void enterWithModifierIsRefused();
 };
 
@@ -84,6 +85,42 @@ void TestTRzBitBtn::stripBecomesTransparentIcon()
     QCOMPARE(button.iconSize(), QSize(16, 16));
     QCOMPARE(button.icon().pixmap(16, 16, QIcon::Disabled).toImage().pixelColor(5, 5),
              QColor(128, 128, 128));
+}
+
+void TestTRzBitBtn::largeStripServesScreensAbove100Percent()
+{
+    const QColor key(236, 233, 216);
+    QImage strip(32, 16, QImage::Format_Indexed8);
+    strip.setColorTable({key.rgb(), qRgb(255, 0, 0), qRgb(128, 128, 128)});
+    strip.fill(0);
+    strip.setPixel(5, 5, 1);
+    QImage large(64, 32, QImage::Format_Indexed8);
+    large.setColorTable({key.rgb(), qRgb(0, 0, 255), qRgb(0, 128, 0)});
+    large.fill(0);
+    large.setPixel(10, 10, 1);
+    large.setPixel(32 + 10, 10, 2);
+
+    TRzBitBtn button;
+    button.setGlyph(QPixmap::fromImage(strip));
+    button.setLargeGlyph(QPixmap::fromImage(large));
+    QCOMPARE(button.iconSize(), QSize(16, 16));
+    const QIcon icon = button.icon();
+    // 100 %: the strip as drawn; 200 %: the large strip pixel for pixel, never the small one
+    // scaled up.
+    QCOMPARE(icon.pixmap(QSize(16, 16), 1.0).toImage().pixelColor(5, 5), QColor(255, 0, 0));
+    const QImage sharp = icon.pixmap(QSize(16, 16), 2.0).toImage();
+    QCOMPARE(sharp.size(), QSize(32, 32));
+    QCOMPARE(sharp.pixelColor(10, 10), QColor(0, 0, 255));
+    QCOMPARE(sharp.pixelColor(0, 31).alpha(), 0);
+    QCOMPARE(icon.pixmap(QSize(16, 16), 2.0, QIcon::Disabled).toImage().pixelColor(10, 10),
+             QColor(0, 128, 0));
+    // 125 %: the large strip brought down, so the small one's red never shows.
+    const QImage between = icon.pixmap(QSize(16, 16), 1.25).toImage();
+    QCOMPARE(between.size(), QSize(20, 20));
+    for (int y = 0; y < between.height(); ++y) {
+        for (int x = 0; x < between.width(); ++x)
+            QVERIFY(between.pixelColor(x, y).red() == 0);
+    }
 }
 
 void TestTRzBitBtn::enterWithModifierIsRefused()

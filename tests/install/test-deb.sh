@@ -13,7 +13,7 @@ title='实验室信息管理系统（LIMS）'
 icon_sizes=(16 32 48 64 72)
 # Installed for the program though it does not link them: the web engine's helper process and
 # data, and the font for the Chinese texts.
-runtime_packages=(libqt6webenginecore6-bin libqt6webengine6-data fonts-wqy-microhei)
+runtime_packages=(libqt6webenginecore6-bin libqt6webengine6-data fonts-wqy-microhei fonts-arphic-uming qt6-translations-l10n)
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "installing a package needs root: skipped"

@@ -121,6 +121,18 @@ void tst_SkinEngine::loading_data()
     QTest::newRow("truncated") << good.left(good.size() / 2) << SkinReadStatus::Damaged << false;
     // Intact and current, but without the images a frame is drawn from.
     QTest::newRow("incomplete") << writeSkinPackage({}) << SkinReadStatus::Damaged << false;
+    // The built-in package with one scaled image missing, or drawn for another size: a window at
+    // that scale would have nothing sharp to draw from.
+    SkinPackage package = readSkinPackage(good).package;
+    SkinPackage without2x = package;
+    without2x.images.remove(u"button@2x"_s);
+    QTest::newRow("a 2x image missing")
+        << writeSkinPackage(without2x) << SkinReadStatus::Damaged << false;
+    SkinPackage wrongSize = package;
+    wrongSize.images.insert(u"caption.active@1.5x"_s,
+                            package.images.value(u"caption.active"_s)); // the 1x drawing
+    QTest::newRow("a 1.5x image of the 1x size")
+        << writeSkinPackage(wrongSize) << SkinReadStatus::Damaged << false;
 }
 
 void tst_SkinEngine::loading()
@@ -373,8 +385,8 @@ void tst_SkinEngine::iconClickOpensWindowMenuInSystemLook()
     for (const QAction *action : menu->actions()) {
         texts << action->text();
     }
-    QCOMPARE(texts,
-             (QStringList{u"Restore"_s, u"Minimize"_s, u"Maximize"_s, QString(), u"Close"_s}));
+    QCOMPARE(texts, (QStringList{u"还原"_s, u"最小化"_s, u"最大化"_s, QString(), u"关闭"_s}));
+    QCOMPARE(menu->actions().last()->shortcut(), QKeySequence(u"Alt+F4"_s));
     menu->hide();
 }
 
@@ -456,7 +468,8 @@ void tst_SkinEngine::bitBtnPaintsSkinImageByState()
     expected.fill(m_skin->theme()->window);
     {
         QPainter painter(&expected);
-        drawNineSlice(painter, expected.rect(), m_skin->theme()->button(image),
+        drawNineSlice(painter, expected.rect(),
+                      m_skin->theme()->button(image, expected.devicePixelRatio()),
                       m_skin->theme()->buttonSlice);
     }
     const QImage painted = button->grab().toImage();

@@ -3,6 +3,7 @@
 #include "buttonskin.h"
 #include "skinframe.h"
 #include "skinkinds.h"
+#include "skintheme.h"
 
 using namespace Qt::StringLiterals;
 using Platform::FrameArea;
@@ -21,6 +22,8 @@ private slots:
     void classMapping();
     void glyphPlacement_data();
     void glyphPlacement();
+    void skinScale_data();
+    void skinScale();
 };
 
 void tst_SkinLogic::frameHitTest_data()
@@ -179,6 +182,32 @@ void tst_SkinLogic::glyphPlacement()
         placeGlyph(QRect(0, 0, 71, 21), QSize(16, 16), QSize(26, 12), layout, margin, spacing);
     QCOMPARE(placed.glyph, glyph);
     QCOMPARE(placed.text, text);
+}
+
+void tst_SkinLogic::skinScale_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("100 %") << 1.0 << 100 << u"button"_s;
+    QTest::newRow("below 100 %") << 0.75 << 100 << u"button"_s;
+    QTest::newRow("110 % takes the larger image") << 1.1 << 125 << u"button@1.25x"_s;
+    QTest::newRow("125 %") << 1.25 << 125 << u"button@1.25x"_s;
+    QTest::newRow("125 % from 120 dpi, rounded") << 120 / 96.0 + 1e-9 << 125 << u"button@1.25x"_s;
+    QTest::newRow("150 %") << 1.5 << 150 << u"button@1.5x"_s;
+    QTest::newRow("175 %") << 1.75 << 200 << u"button@2x"_s;
+    QTest::newRow("200 %") << 2.0 << 200 << u"button@2x"_s;
+    QTest::newRow("300 % scales the largest down never") << 3.0 << 200 << u"button@2x"_s;
+}
+
+void tst_SkinLogic::skinScale()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, scale);
+    QFETCH(QString, name);
+    QCOMPARE(skinScaleFor(ratio), scale);
+    QCOMPARE(skinImageName(u"button"_s, scale), name);
 }
 
 QTEST_APPLESS_MAIN(tst_SkinLogic)

@@ -109,6 +109,9 @@ void tst_SkinPackage::read_data()
     QTest::newRow("minimal valid payload") << rawPackage(metricPayload) << SkinReadStatus::Ok;
     QTest::newRow("empty") << QByteArray() << SkinReadStatus::Empty;
     QTest::newRow("older version") << writeSkinPackage({}, 1) << SkinReadStatus::OlderVersion;
+    QTest::newRow("previous version, 1x images only")
+        << writeSkinPackage({}, SkinPackageFormat::currentVersion - 1)
+        << SkinReadStatus::OlderVersion;
     QTest::newRow("older version, header only")
         << QByteArray("QLSK\x01\x00", 6) << SkinReadStatus::OlderVersion;
     QTest::newRow("version zero") << QByteArray("QLSK\x00\x00", 6) << SkinReadStatus::OlderVersion;
