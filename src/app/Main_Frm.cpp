@@ -1,21 +1,25 @@
 #include "Main_Frm.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWindow>
 
 #include "Unit_MessageBox.h"
 #include "buildsettings.h"
 #include "errorbox.h"
 #include "platform.h"
+#include "screenfit.h"
 #include "sessionend.h"
 #include "statustexts.h"
 #include "tembeddedwb.h"
 #include "tskindata.h"
 #include "tstatusbar.h"
 #include "ui_Main_Frm.h"
+#include "windowsystem.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,8 +57,11 @@ TForm_Main::TForm_Main(const QUrl &startUrl, QWidget *parent)
     QFont layoutFont = font();
     layoutFont.setPixelSize(13);
     setFont(layoutFont);
-    // uic only sizes a top-level form; its place comes from the layout as well.
-    move(property("restoredPosition").toPoint());
+    // uic only sizes a top-level form; its place comes from the layout as well. Both, and the
+    // minimum size, give way to a screen too small for them.
+    m_layoutMinimum = minimumSize();
+    m_layoutBounds = QRect(property("restoredPosition").toPoint(), size());
+    fitToScreen(true);
 
     // The status bar keeps its own font, 15 pixels high, whatever the window's.
     QFont barFont = ui->StatusBar_Main->font();
@@ -130,6 +137,62 @@ void TForm_Main::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange)
         ui->StatusBar_Main->setVisible(!isFullScreen());
     QMainWindow::changeEvent(event);
+}
+
+void TForm_Main::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (QWindow *handle = windowHandle()) {
+        connect(handle, &QWindow::screenChanged, this, &TForm_Main::followScreen,
+                Qt::UniqueConnection);
+    }
+    followScreen();
+}
+
+void TForm_Main::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // A restore can bring back bounds from a larger screen the window was maximised on.
+    if (windowState() == Qt::WindowNoState)
+        fitToScreen(false);
+}
+
+void TForm_Main::followScreen()
+{
+    if (m_screen != screen()) {
+        disconnect(m_screenArea);
+        m_screen = screen();
+        if (m_screen) {
+            m_screenArea = connect(m_screen, &QScreen::availableGeometryChanged, this,
+                                   [this] { fitToScreen(false); });
+        }
+    }
+    fitToScreen(false);
+}
+
+void TForm_Main::fitToScreen(bool placeAsLayout)
+{
+    const QScreen *home = screen();
+    if (!home || !m_layoutMinimum.isValid())
+        return;
+    // The window manager's frame, if any, must fit as well.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect available = home->availableGeometry().marginsRemoved(frame);
+    const QRect wanted = placeAsLayout ? m_layoutBounds : inner;
+    const ScreenFit fit = ::fitToScreen(m_layoutMinimum, wanted, available);
+    if (minimumSize() != fit.minimumSize)
+        setMinimumSize(fit.minimumSize);
+    if (windowState() != Qt::WindowNoState)
+        return;
+    // Bounds that fit stay where the user or the layout put them.
+    if (!placeAsLayout && wanted.size() == fit.geometry.size())
+        return;
+    resize(fit.geometry.size());
+    if (canPlaceWindows())
+        move(fit.geometry.topLeft());
 }
 
 void TForm_Main::answerSessionEnd(QSessionManager &manager)

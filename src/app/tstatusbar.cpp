@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <qdrawutil.h>
 
+#include "windowsystem.h"
+
 QList<int> panelRightEdges(const QList<int> &widths, int barWidth)
 {
     QList<int> edges;
@@ -26,8 +28,10 @@ TStatusBar::TStatusBar(QWidget *parent)
     // A window of its own: where the web view is composed through OpenGL, any repaint in a shared
     // window recomposes the whole window (measured: ~450 ms CPU per 10 s for a one-second clock
     // beside the view on software OpenGL, ~8 ms with the bar in its own window).
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    if (nativeChildWindowsWork()) {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+    }
 }
 
 TStatusBar::~TStatusBar() = default;
