@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
 
@@ -197,9 +198,16 @@ bool AskConfirm(const QString &text)
 {
     if (Form_MessageBox)
         return false;
-    const auto dialog = std::make_unique<TForm_MessageBox>();
+    // Owned by the main window, so that no task bar gives the dialog a button of its own.
+    auto dialog = std::make_unique<TForm_MessageBox>(Form_Main);
     Form_MessageBox = dialog.get();
-    const auto forget = qScopeGuard([] { Form_MessageBox = nullptr; });
+    const QPointer<TForm_MessageBox> alive = dialog.get();
+    const auto forget = qScopeGuard([&] {
+        Form_MessageBox = nullptr;
+        // Gone with its owner already: nothing left to destroy.
+        if (!alive)
+            (void)dialog.release();
+    });
     dialog->setMessage(text);
     return dialog->exec() == 1;
 }

@@ -1,4 +1,6 @@
 #include <QLabel>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSizeGrip>
 #include <QWebEnginePage>
@@ -41,6 +43,8 @@ private slots:
     void refusedCloseChangesNothingAndAsksAgain();
     void clockBlankUntilFirstTickThenTicksWhileTheDialogIsOpen();
     void sizeGripOnlyWhileNotMaximised();
+    void dialogIsOwnedByTheMainWindow_data();
+    void dialogIsOwnedByTheMainWindow();
 };
 
 void TestFormMain::refusedCloseChangesNothingAndAsksAgain()
@@ -123,6 +127,56 @@ void TestFormMain::sizeGripOnlyWhileNotMaximised()
     QTRY_VERIFY(!grip->isVisible());
     window.showNormal();
     QTRY_VERIFY(grip->isVisible());
+}
+
+// A task bar gives a window of its own button unless the window says whose it is (on X11 the
+// WM_TRANSIENT_FOR hint, on Windows the owner): the dialog belongs to the main window, and
+// shows even while the main window is minimised (a close from the task bar).
+void TestFormMain::dialogIsOwnedByTheMainWindow_data()
+{
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("shown") << false;
+    QTest::newRow("minimised") << true;
+}
+
+void TestFormMain::dialogIsOwnedByTheMainWindow()
+{
+    QFETCH(bool, minimised);
+    TForm_Main window(QUrl(u"about:blank"_s));
+    Form_Main = &window;
+    const auto forget = qScopeGuard([] { Form_Main = nullptr; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (minimised) {
+        window.showMinimized();
+        QTRY_VERIFY(!window.windowHandle()->isExposed());
+    }
+
+    const auto x11 = [](const QString &tool, QStringList arguments) {
+        QProcess process;
+        process.start(tool, arguments);
+        process.waitForFinished(5000);
+        return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+    };
+    QWindow *owner = nullptr;
+    QString transientFor;
+    bool viewable = false;
+    whenModal([&](QWidget *modal) {
+        owner = modal->windowHandle()->transientParent();
+        const QString id = QString::number(modal->winId());
+        transientFor = x11(u"xprop"_s, {u"-id"_s, id, u"WM_TRANSIENT_FOR"_s});
+        viewable = QTest::qWaitFor(
+            [&] {
+                return x11(u"xwininfo"_s, {u"-id"_s, id}).contains(u"IsViewable"_s);
+            },
+            5000);
+        typeKeys(modal, {{Qt::Key_Escape}});
+    });
+    QVERIFY(!window.close());
+    QCOMPARE(owner, window.windowHandle());
+    QVERIFY(viewable);
+    QVERIFY2(transientFor.endsWith(u"window id # 0x"_s + QString::number(window.winId(), 16)),
+             qPrintable(transientFor));
 }
 
 int main(int argc, char *argv[])
