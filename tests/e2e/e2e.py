@@ -42,6 +42,8 @@ fetch('/loaded');
 </body></html>
 """
 HANG_SCRIPT = "setTimeout(() => { while (true) {} }, 300);"
+# Enter in the field asks to close the window, as a page's own close button would.
+CLOSE_SCRIPT = "field.addEventListener('keydown', (e) => { if (e.key === 'Enter') window.close(); });"
 
 
 class Fixture:
@@ -73,7 +75,7 @@ class Fixture:
                     return
                 if fixture.mode == "slow":
                     time.sleep(10)
-                script = HANG_SCRIPT if fixture.mode == "hang" else ""
+                script = {"hang": HANG_SCRIPT, "close": CLOSE_SCRIPT}.get(fixture.mode, "")
                 body = (START_PAGE % script).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -503,6 +505,31 @@ class Wayland(ProgramTestCase):
             for shot in shots:
                 os.unlink(shot)
         self.assertIsNone(program.exit_status(timeout=0.1), "the program ended")
+
+    def test_native_wayland_dialog_is_the_main_window_s_child(self):
+        # No window manager binding reaches a Wayland client here, so the page asks to close.
+        self.fixture.mode = "close"
+        log = tempfile.TemporaryFile()
+        self.addCleanup(log.close)
+        program = self.start(extra_env=dict(self.weston.env, QT_QPA_PLATFORM="wayland",
+                                            WAYLAND_DEBUG="client"), on_x11=False, stderr=log)
+        self.assertTrue(wait_for(self.fixture.page_loaded, timeout=30))
+        time.sleep(0.5)  # the page has focused its field
+
+        def protocol():
+            log.seek(0)
+            return log.read().decode("utf-8", "replace")
+        toplevels = lambda: re.findall(r"new id xdg_toplevel@(\d+)", protocol())
+        self.assertEqual(len(toplevels()), 1)
+        key("Return")
+        self.assertTrue(wait_for(lambda: len(toplevels()) == 2, timeout=10), "no dialog")
+        main, dialog = toplevels()
+        self.assertIn("xdg_toplevel@%s.set_parent(xdg_toplevel@%s)" % (dialog, main), protocol())
+        # The compositor hands the dialog the keyboard once it is mapped.
+        self.assertTrue(wait_for(lambda: len(re.findall(r"wl_keyboard@\d+\.enter", protocol())) >= 2,
+                                 timeout=10), "the dialog never had the keyboard")
+        key("Tab", "Return")
+        self.assertEqual(program.exit_status(), 0)
 
 
 class Faults(ProgramTestCase):
