@@ -1,5 +1,7 @@
 #include "Main_Frm.h"
 
+#include <cmath>
+
 #include <QCloseEvent>
 #include <QScreen>
 #include <QSessionManager>
@@ -44,6 +46,22 @@ private:
 };
 
 const QString exitQuestion = u"确认退出系统？"_s;
+
+// At a fractional scale Qt rounds a screen's size in device-independent pixels to the nearest,
+// so it may stand for a fraction of a pixel more than the screen has (1366 pixels at 150 % are
+// said to be 911, which is 1366.5): such a side loses that last pixel.
+QRect wholePixels(QRect area, qreal scale)
+{
+    const auto overhangs = [scale](int length) {
+        const qreal pixels = length * scale;
+        return pixels - std::floor(pixels + 1e-6) > 1e-6;
+    };
+    if (overhangs(area.width()))
+        area.setWidth(area.width() - 1);
+    if (overhangs(area.height()))
+        area.setHeight(area.height() - 1);
+    return area;
+}
 
 } // namespace
 
@@ -182,13 +200,15 @@ void TForm_Main::fitToScreen(bool placeAsLayout)
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
     const QRect available = home->availableGeometry().marginsRemoved(frame);
     const QRect wanted = placeAsLayout ? m_layoutBounds : inner;
-    const ScreenFit fit = ::fitToScreen(m_layoutMinimum, wanted, available);
+    const ScreenFit fit =
+        ::fitToScreen(m_layoutMinimum, wanted, wholePixels(available, home->devicePixelRatio()));
     if (minimumSize() != fit.minimumSize)
         setMinimumSize(fit.minimumSize);
     if (windowState() != Qt::WindowNoState)
         return;
-    // Bounds that fit stay where the user or the layout put them.
-    if (!placeAsLayout && wanted.size() == fit.geometry.size())
+    // Bounds that fit stay where the user or the layout put them. The window manager's own sizes
+    // (a maximised window, seen here before its state) are the available area itself.
+    if (!placeAsLayout && available.size().expandedTo(wanted.size()) == available.size())
         return;
     resize(fit.geometry.size());
     if (canPlaceWindows())
