@@ -93,6 +93,10 @@ TForm_Main::TForm_Main(const QUrl &startUrl, QWidget *parent)
                                              QStringLiteral(LIMS_MAKER_QQ),
                                              QStringLiteral(LIMS_MAKER_PHONE)));
     ui->StatusBar_Main->addPanel(50, Qt::AlignLeft);
+    // On a screen narrower than the layout the clock keeps room for its longest reading, the
+    // fixed panels give way.
+    ui->StatusBar_Main->setLastPanelMinimum(
+        QFontMetrics(barFont).horizontalAdvance(u"8888年88月88日 88:88:88"_s) + 8);
 
     // The page's window.close() is one more close request; answered outside the engine's signal.
     connect(ui->WebBrowser->page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close,

@@ -1,5 +1,6 @@
 #include "tstatusbar.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QPaintEvent>
@@ -9,13 +10,25 @@
 
 #include "windowsystem.h"
 
-QList<int> panelRightEdges(const QList<int> &widths, int barWidth)
+QList<int> panelRightEdges(const QList<int> &widths, int barWidth, int lastMinimum)
 {
+    QList<int> sizes = widths;
+    if (lastMinimum > 0 && !sizes.isEmpty()) {
+        int fixed = 0;
+        for (qsizetype i = 0; i + 1 < sizes.size(); ++i)
+            fixed += sizes.at(i);
+        int shortfall = lastMinimum - (barWidth - fixed);
+        for (qsizetype i = sizes.size() - 2; i >= 0 && shortfall > 0; --i) {
+            const int given = std::min(sizes.at(i), shortfall);
+            sizes[i] -= given;
+            shortfall -= given;
+        }
+    }
     QList<int> edges;
     int right = 0;
-    for (qsizetype i = 0; i < widths.size(); ++i) {
-        right += widths.at(i);
-        edges.append(i + 1 == widths.size() ? barWidth : right);
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        right += sizes.at(i);
+        edges.append(i + 1 == sizes.size() ? barWidth : right);
     }
     return edges;
 }
@@ -61,6 +74,12 @@ void TStatusBar::setPanelText(int index, const QString &text)
     update(dirty.adjusted(-1, -1, 1, 1) & box);
 }
 
+void TStatusBar::setLastPanelMinimum(int width)
+{
+    m_lastMinimum = width;
+    update();
+}
+
 QRect TStatusBar::panelBevel(int index) const
 {
     // Panels sit 2 pixels apart, below a 2-pixel top border, like the common control's.
@@ -87,7 +106,7 @@ QRect TStatusBar::panelRect(int index) const
     QList<int> widths;
     for (const Panel &panel : m_panels)
         widths.append(panel.width);
-    const QList<int> edges = panelRightEdges(widths, width());
+    const QList<int> edges = panelRightEdges(widths, width(), m_lastMinimum);
     if (index < 0 || index >= edges.size())
         return {};
     const int left = index == 0 ? 0 : edges.at(index - 1);
