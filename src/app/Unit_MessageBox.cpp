@@ -123,9 +123,14 @@ void TForm_MessageBox::setVisible(bool visible)
             for (const QScreen *screen : primary->virtualSiblings())
                 screens.append(screen->geometry());
             const QWidget *owner = parentWidget() ? parentWidget()->window() : Form_Main;
-            const QRect ownerScreen = owner ? owner->screen()->geometry() : QRect();
+            // The monitor that shows most of it: the one under its centre.
+            const QScreen *ownerScreen =
+                owner ? QGuiApplication::screenAt(owner->frameGeometry().center()) : nullptr;
+            if (owner && !ownerScreen)
+                ownerScreen = owner->screen();
             const QSize frame = frameGeometry().size().expandedTo(size());
-            move(dialogPlacement(frame, primary->geometry(), screens, ownerScreen));
+            move(dialogPlacement(frame, primary->geometry(), screens,
+                                 ownerScreen ? ownerScreen->geometry() : QRect()));
         }
         ui->RzBitBtn_Cancel->setFocus(Qt::ActiveWindowFocusReason);
     }
