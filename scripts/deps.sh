@@ -8,6 +8,7 @@ packages=(
     libsm-dev libice-dev zlib1g-dev
     clang libclang-rt-14-dev
     xvfb xauth openbox xdotool x11-utils wmctrl imagemagick
+    x11-xserver-utils weston qt6-wayland
     fonts-wqy-microhei fonts-arphic-uming qt6-translations-l10n
     python3
     dpkg-dev file procps desktop-file-utils g++-mingw-w64-x86-64 wine wine64

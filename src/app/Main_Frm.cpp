@@ -1,21 +1,27 @@
 #include "Main_Frm.h"
 
+#include <cmath>
+
 #include <QCloseEvent>
+#include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWindow>
 
 #include "Unit_MessageBox.h"
 #include "buildsettings.h"
 #include "errorbox.h"
 #include "platform.h"
+#include "screenfit.h"
 #include "sessionend.h"
 #include "statustexts.h"
 #include "tembeddedwb.h"
 #include "tskindata.h"
 #include "tstatusbar.h"
 #include "ui_Main_Frm.h"
+#include "windowsystem.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +47,22 @@ private:
 
 const QString exitQuestion = u"确认退出系统？"_s;
 
+// At a fractional scale Qt rounds a screen's size in device-independent pixels to the nearest,
+// so it may stand for a fraction of a pixel more than the screen has (1366 pixels at 150 % are
+// said to be 911, which is 1366.5): such a side loses that last pixel.
+QRect wholePixels(QRect area, qreal scale)
+{
+    const auto overhangs = [scale](int length) {
+        const qreal pixels = length * scale;
+        return pixels - std::floor(pixels + 1e-6) > 1e-6;
+    };
+    if (overhangs(area.width()))
+        area.setWidth(area.width() - 1);
+    if (overhangs(area.height()))
+        area.setHeight(area.height() - 1);
+    return area;
+}
+
 } // namespace
 
 TForm_Main::TForm_Main(const QUrl &startUrl, QWidget *parent)
@@ -53,8 +75,11 @@ TForm_Main::TForm_Main(const QUrl &startUrl, QWidget *parent)
     QFont layoutFont = font();
     layoutFont.setPixelSize(13);
     setFont(layoutFont);
-    // uic only sizes a top-level form; its place comes from the layout as well.
-    move(property("restoredPosition").toPoint());
+    // uic only sizes a top-level form; its place comes from the layout as well. Both, and the
+    // minimum size, give way to a screen too small for them.
+    m_layoutMinimum = minimumSize();
+    m_layoutBounds = QRect(property("restoredPosition").toPoint(), size());
+    fitToScreen(true);
 
     // The status bar keeps its own font, 15 pixels high, whatever the window's.
     QFont barFont = ui->StatusBar_Main->font();
@@ -68,6 +93,10 @@ TForm_Main::TForm_Main(const QUrl &startUrl, QWidget *parent)
                                              QStringLiteral(LIMS_MAKER_QQ),
                                              QStringLiteral(LIMS_MAKER_PHONE)));
     ui->StatusBar_Main->addPanel(50, Qt::AlignLeft);
+    // On a screen narrower than the layout the clock keeps room for its longest reading, the
+    // fixed panels give way.
+    ui->StatusBar_Main->setLastPanelMinimum(
+        QFontMetrics(barFont).horizontalAdvance(u"8888年88月88日 88:88:88"_s) + 8);
 
     // The page's window.close() is one more close request; answered outside the engine's signal.
     connect(ui->WebBrowser->page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close,
@@ -134,6 +163,64 @@ void TForm_Main::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange)
         ui->StatusBar_Main->setVisible(!isFullScreen());
     QMainWindow::changeEvent(event);
+}
+
+void TForm_Main::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (QWindow *handle = windowHandle()) {
+        connect(handle, &QWindow::screenChanged, this, &TForm_Main::followScreen,
+                Qt::UniqueConnection);
+    }
+    followScreen();
+}
+
+void TForm_Main::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // A restore can bring back bounds from a larger screen the window was maximised on.
+    if (windowState() == Qt::WindowNoState)
+        fitToScreen(false);
+}
+
+void TForm_Main::followScreen()
+{
+    if (m_screen != screen()) {
+        disconnect(m_screenArea);
+        m_screen = screen();
+        if (m_screen) {
+            m_screenArea = connect(m_screen, &QScreen::availableGeometryChanged, this,
+                                   [this] { fitToScreen(false); });
+        }
+    }
+    fitToScreen(false);
+}
+
+void TForm_Main::fitToScreen(bool placeAsLayout)
+{
+    const QScreen *home = screen();
+    if (!home || !m_layoutMinimum.isValid())
+        return;
+    // The window manager's frame, if any, must fit as well.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect available = home->availableGeometry().marginsRemoved(frame);
+    const QRect wanted = placeAsLayout ? m_layoutBounds : inner;
+    const ScreenFit fit =
+        ::fitToScreen(m_layoutMinimum, wanted, wholePixels(available, home->devicePixelRatio()));
+    if (minimumSize() != fit.minimumSize)
+        setMinimumSize(fit.minimumSize);
+    if (windowState() != Qt::WindowNoState)
+        return;
+    // Bounds that fit stay where the user or the layout put them. The window manager's own sizes
+    // (a maximised window, seen here before its state) are the available area itself.
+    if (!placeAsLayout && available.size().expandedTo(wanted.size()) == available.size())
+        return;
+    resize(fit.geometry.size());
+    if (canPlaceWindows())
+        move(fit.geometry.topLeft());
 }
 
 void TForm_Main::answerSessionEnd(QSessionManager &manager)

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
+#include <QRect>
 #include <QUrl>
 
 #include <functional>
@@ -10,6 +12,7 @@
 namespace Ui {
 class TForm_Main;
 }
+class QScreen;
 class QSessionManager;
 class QTimer;
 class SessionConsentKeeper;
@@ -45,12 +48,16 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void FormCreate();
     void FormCloseQuery(QObject *sender, bool &canClose);
     void Timer_MainTimer();
     void answerSessionEnd(QSessionManager &manager);
+    void fitToScreen(bool placeAsLayout);
+    void followScreen();
 
     std::unique_ptr<Ui::TForm_Main> ui;
     TSkinData *SkinData_Main = nullptr;
@@ -59,6 +66,11 @@ private:
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     // The user's yes to a session's end: the close that follows goes ahead without asking.
     SessionConsentKeeper *m_sessionConsent = nullptr;
+    // The layout's minimum size and restored bounds; what the window gets gives way to its screen.
+    QSize m_layoutMinimum;
+    QRect m_layoutBounds;
+    QPointer<QScreen> m_screen;
+    QMetaObject::Connection m_screenArea;
 };
 
 // The main window while the program runs; null before it is built and after it is gone.

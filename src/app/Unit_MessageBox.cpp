@@ -13,6 +13,7 @@
 #include "Main_Frm.h"
 #include "apptitle.h"
 #include "ui_Unit_MessageBox.h"
+#include "windowsystem.h"
 
 // The glyphs live in a static library's resources, which register only when asked; once is enough.
 static void initGlyphResources()
@@ -26,27 +27,24 @@ static void initGlyphResources()
 
 TForm_MessageBox *Form_MessageBox = nullptr;
 
-QPoint dialogPlacement(QSize dialogSize, const QRect &primaryScreen, const QList<QRect> &screens)
+QPoint dialogPlacement(QSize dialogSize, const QRect &primaryScreen, const QList<QRect> &screens,
+                       const QRect &ownerScreen)
 {
-    QRect desktop;
-    QRegion covered;
-    for (const QRect &screen : screens) {
+    QRect desktop = primaryScreen;
+    for (const QRect &screen : screens)
         desktop |= screen;
-        covered |= screen;
-    }
-    if (screens.isEmpty()) {
-        desktop = primaryScreen;
-        covered = primaryScreen;
-    }
     const auto centredIn = [&](const QPoint &origin, QSize area) {
         return origin
                + QPoint(std::max(0, (area.width() - dialogSize.width()) / 2),
                         std::max(0, (area.height() - dialogSize.height()) / 2));
     };
-    const QPoint onDesktop = centredIn(primaryScreen.topLeft(), desktop.size());
-    if (QRegion(QRect(onDesktop, dialogSize)).subtracted(covered).isEmpty())
-        return onDesktop;
-    return centredIn(primaryScreen.topLeft(), primaryScreen.size());
+    const QRect byRule(centredIn(primaryScreen.topLeft(), desktop.size()), dialogSize);
+    const QList<QRect> monitors = screens.isEmpty() ? QList<QRect>{primaryScreen} : screens;
+    if (std::any_of(monitors.begin(), monitors.end(),
+                    [&](const QRect &monitor) { return monitor.contains(byRule); }))
+        return byRule.topLeft();
+    const QRect home = ownerScreen.isEmpty() ? primaryScreen : ownerScreen;
+    return centredIn(home.topLeft(), home.size());
 }
 
 TForm_MessageBox::TForm_MessageBox(QWidget *parent)
@@ -122,12 +120,20 @@ void TForm_MessageBox::setVisible(bool visible)
         ensurePolished();
         const QSize client = property("clientSize").toSize();
         setFixedSize(client.grownBy(contentsMargins()));
-        if (const QScreen *primary = QGuiApplication::primaryScreen()) {
+        const QScreen *primary = QGuiApplication::primaryScreen();
+        if (primary && canPlaceWindows()) {
             QList<QRect> screens;
             for (const QScreen *screen : primary->virtualSiblings())
                 screens.append(screen->geometry());
+            const QWidget *owner = parentWidget() ? parentWidget()->window() : Form_Main;
+            // The monitor that shows most of it: the one under its centre.
+            const QScreen *ownerScreen =
+                owner ? QGuiApplication::screenAt(owner->frameGeometry().center()) : nullptr;
+            if (owner && !ownerScreen)
+                ownerScreen = owner->screen();
             const QSize frame = frameGeometry().size().expandedTo(size());
-            move(dialogPlacement(frame, primary->geometry(), screens));
+            move(dialogPlacement(frame, primary->geometry(), screens,
+                                 ownerScreen ? ownerScreen->geometry() : QRect()));
         }
         ui->RzBitBtn_Cancel->setFocus(Qt::ActiveWindowFocusReason);
     }

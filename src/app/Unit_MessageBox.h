@@ -12,10 +12,12 @@ class TForm_MessageBox;
 }
 
 // Where the confirmation dialog goes: centred in a rectangle of the whole desktop's size placed
-// at the primary screen's origin. Should that leave part of the dialog on no screen at all (a
-// monitor left of or above the primary), it is centred on the primary screen instead. Neither
-// coordinate goes above or left of the screen it is centred on.
-QPoint dialogPlacement(QSize dialogSize, const QRect &primaryScreen, const QList<QRect> &screens);
+// at the primary screen's origin. Where that rectangle is not wholly on one monitor (it straddles
+// the seam between two, or lies partly on none, as with a monitor left of or above the primary),
+// it is centred on `ownerScreen`, the monitor that shows the main window, instead (on the primary
+// where that is unknown). Neither coordinate goes above or left of the monitor it is centred on.
+QPoint dialogPlacement(QSize dialogSize, const QRect &primaryScreen, const QList<QRect> &screens,
+                       const QRect &ownerScreen = {});
 
 // The exit confirmation: a question, 确定 (result 1) and 取消 (result 2, the default and the
 // first focus). Keys, in two layers: Tab/Shift+Tab and the arrows move between the buttons and

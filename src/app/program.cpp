@@ -7,13 +7,23 @@
 #include "errorbox.h"
 #include "renderingpath.h"
 #include "uilanguage.h"
+#include "windowsystem.h"
 
 int runProgram(int &argc, char **argv, const QUrl &startUrl)
 {
     // The web engine shares GL contexts with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const bool openGLAvailable = prepareRenderingPath();
+    // The choice holds for this process only: programs started from here see the user's own
+    // environment.
+    const QByteArray platform =
+        chooseQpaPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
+                          qgetenv("XDG_SESSION_TYPE"), qgetenv("DISPLAY"));
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     TApplication app(argc, argv);
+    if (!platform.isEmpty())
+        qunsetenv("QT_QPA_PLATFORM");
     QCoreApplication::setApplicationName(QStringLiteral("QuorLimsDemo"));
     QGuiApplication::setApplicationDisplayName(applicationTitle());
     QGuiApplication::setDesktopFileName(QStringLiteral("QuorLimsDemo"));

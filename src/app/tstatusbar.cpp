@@ -1,5 +1,6 @@
 #include "tstatusbar.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QPaintEvent>
@@ -7,13 +8,27 @@
 #include <QStyle>
 #include <qdrawutil.h>
 
-QList<int> panelRightEdges(const QList<int> &widths, int barWidth)
+#include "windowsystem.h"
+
+QList<int> panelRightEdges(const QList<int> &widths, int barWidth, int lastMinimum)
 {
+    QList<int> sizes = widths;
+    if (lastMinimum > 0 && !sizes.isEmpty()) {
+        int fixed = 0;
+        for (qsizetype i = 0; i + 1 < sizes.size(); ++i)
+            fixed += sizes.at(i);
+        int shortfall = lastMinimum - (barWidth - fixed);
+        for (qsizetype i = sizes.size() - 2; i >= 0 && shortfall > 0; --i) {
+            const int given = std::min(sizes.at(i), shortfall);
+            sizes[i] -= given;
+            shortfall -= given;
+        }
+    }
     QList<int> edges;
     int right = 0;
-    for (qsizetype i = 0; i < widths.size(); ++i) {
-        right += widths.at(i);
-        edges.append(i + 1 == widths.size() ? barWidth : right);
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        right += sizes.at(i);
+        edges.append(i + 1 == sizes.size() ? barWidth : right);
     }
     return edges;
 }
@@ -26,8 +41,10 @@ TStatusBar::TStatusBar(QWidget *parent)
     // A window of its own: where the web view is composed through OpenGL, any repaint in a shared
     // window recomposes the whole window (measured: ~450 ms CPU per 10 s for a one-second clock
     // beside the view on software OpenGL, ~8 ms with the bar in its own window).
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    if (nativeChildWindowsWork()) {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+    }
 }
 
 TStatusBar::~TStatusBar() = default;
@@ -57,6 +74,12 @@ void TStatusBar::setPanelText(int index, const QString &text)
     update(dirty.adjusted(-1, -1, 1, 1) & box);
 }
 
+void TStatusBar::setLastPanelMinimum(int width)
+{
+    m_lastMinimum = width;
+    update();
+}
+
 QRect TStatusBar::panelBevel(int index) const
 {
     // Panels sit 2 pixels apart, below a 2-pixel top border, like the common control's.
@@ -83,7 +106,7 @@ QRect TStatusBar::panelRect(int index) const
     QList<int> widths;
     for (const Panel &panel : m_panels)
         widths.append(panel.width);
-    const QList<int> edges = panelRightEdges(widths, width());
+    const QList<int> edges = panelRightEdges(widths, width(), m_lastMinimum);
     if (index < 0 || index >= edges.size())
         return {};
     const int left = index == 0 ? 0 : edges.at(index - 1);

@@ -5,8 +5,10 @@
 #include <QString>
 
 // Right edges of a panel row: each panel ends at the running sum of the widths up to and
-// including it, and the last one always runs to the bar's right end.
-QList<int> panelRightEdges(const QList<int> &widths, int barWidth);
+// including it, and the last one always runs to the bar's right end. Where that would leave the
+// last panel narrower than lastMinimum (a bar narrower than its layout, on a small screen), the
+// panels before it give up room, the nearest first, down to nothing.
+QList<int> panelRightEdges(const QList<int> &widths, int barWidth, int lastMinimum = 0);
 
 // A status bar of fixed-width text panels with lowered bevels. Changing one panel's text
 // repaints that panel only, so a ticking clock never makes the rest of the window repaint.
@@ -25,6 +27,8 @@ public:
     void setPanelText(int index, const QString &text);
     // The panel's extent across the whole height of the bar.
     QRect panelRect(int index) const;
+    // Room the last panel keeps however narrow the bar gets, taken from the panels before it.
+    void setLastPanelMinimum(int width);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,4 +45,5 @@ private:
         QString text;
     };
     QList<Panel> m_panels;
+    int m_lastMinimum = 0;
 };

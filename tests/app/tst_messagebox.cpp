@@ -164,37 +164,71 @@ void TestMessageBox::placement_data()
 {
     QTest::addColumn<QRect>("primary");
     QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("owner");
     QTest::addColumn<QPoint>("expected");
 
     const QRect hd(0, 0, 1920, 1080);
-    // The dialog is 350x200 in every row.
-    QTest::newRow("one screen") << hd << QList<QRect>{hd} << QPoint(785, 440);
-    QTest::newRow("second screen right: centred across the desktop")
-        << hd << QList<QRect>{hd, QRect(1920, 0, 1920, 1080)} << QPoint(1745, 440);
-    QTest::newRow("taller second screen right")
-        << hd << QList<QRect>{hd, QRect(1920, 0, 1280, 1440)} << QPoint(1425, 620);
-    QTest::newRow("screen left of the primary: centred on the primary")
-        << QRect(1920, 0, 1920, 1080) << QList<QRect>{hd, QRect(1920, 0, 1920, 1080)}
-        << QPoint(1920 + 785, 440);
+    const QRect hdRight(1920, 0, 1920, 1080);
+    // The dialog is 350x200 in every row; `owner` is the monitor that shows the main window.
+    QTest::newRow("one screen") << hd << QList<QRect>{hd} << hd << QPoint(785, 440);
+    QTest::newRow("side by side: the rule straddles the seam, centred on the program's")
+        << hd << QList<QRect>{hd, hdRight} << hd << QPoint(785, 440);
+    QTest::newRow("side by side, program on the second monitor")
+        << hd << QList<QRect>{hd, hdRight} << hdRight << QPoint(1920 + 785, 440);
+    QTest::newRow("taller second screen right: the rule lies on the primary")
+        << hd << QList<QRect>{hd, QRect(1920, 0, 1280, 1440)} << hd << QPoint(1425, 620);
+    QTest::newRow("larger primary, smaller screen right: the rule lies on the primary")
+        << QRect(0, 0, 2560, 1440)
+        << QList<QRect>{QRect(0, 0, 2560, 1440), QRect(2560, 0, 1920, 1080)}
+        << QRect(2560, 0, 1920, 1080) << QPoint(2065, 620);
+    QTest::newRow("laptop with a larger screen right: the rule lies wholly on the larger one")
+        << QRect(0, 0, 1366, 768)
+        << QList<QRect>{QRect(0, 0, 1366, 768), QRect(1366, 0, 1920, 1080)}
+        << QRect(0, 0, 1366, 768) << QPoint(1468, 440);
+    QTest::newRow("laptop with a screen right of the same height: the rule straddles")
+        << QRect(0, 0, 1366, 768) << QList<QRect>{QRect(0, 0, 1366, 768), QRect(1366, 0, 1024, 768)}
+        << QRect(0, 0, 1366, 768) << QPoint(508, 284);
+    QTest::newRow("screen left of the primary: the rule runs off the desktop")
+        << hdRight << QList<QRect>{hd, hdRight} << hdRight << QPoint(1920 + 785, 440);
+    QTest::newRow("screen left of the primary, program on the left one")
+        << hdRight << QList<QRect>{hd, hdRight} << hd << QPoint(785, 440);
     QTest::newRow("screen left of the primary, negative coordinates")
-        << hd << QList<QRect>{QRect(-1920, 0, 1920, 1080), hd} << QPoint(785, 440);
+        << hd << QList<QRect>{QRect(-1920, 0, 1920, 1080), hd} << hd << QPoint(785, 440);
     QTest::newRow("screen above the primary")
         << QRect(0, 1080, 1920, 1080) << QList<QRect>{hd, QRect(0, 1080, 1920, 1080)}
+        << QRect(0, 1080, 1920, 1080) << QPoint(785, 1080 + 440);
+    QTest::newRow("screen above the primary, program on the upper one")
+        << QRect(0, 1080, 1920, 1080) << QList<QRect>{hd, QRect(0, 1080, 1920, 1080)} << hd
+        << QPoint(785, 440);
+    QTest::newRow("screen below the primary, program below: the rule straddles")
+        << hd << QList<QRect>{hd, QRect(0, 1080, 1920, 1080)} << QRect(0, 1080, 1920, 1080)
         << QPoint(785, 1080 + 440);
     QTest::newRow("narrower screen left, rule still lands on the primary")
         << QRect(1280, 0, 1920, 1080)
         << QList<QRect>{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)}
-        << QPoint(1280 + 1425, 440);
+        << QRect(0, 0, 1280, 1024) << QPoint(1280 + 1425, 440);
+    QTest::newRow("three side by side: the rule lies wholly on the middle one")
+        << hd << QList<QRect>{hd, hdRight, QRect(3840, 0, 1920, 1080)} << hd << QPoint(2705, 440);
+    QTest::newRow("program's monitor unknown: centred on the primary")
+        << hd << QList<QRect>{hd, hdRight} << QRect() << QPoint(785, 440);
     QTest::newRow("screen smaller than the dialog: top left, never negative")
-        << QRect(0, 0, 300, 150) << QList<QRect>{QRect(0, 0, 300, 150)} << QPoint(0, 0);
+        << QRect(0, 0, 300, 150) << QList<QRect>{QRect(0, 0, 300, 150)} << QRect(0, 0, 300, 150)
+        << QPoint(0, 0);
 }
 
 void TestMessageBox::placement()
 {
     QFETCH(QRect, primary);
     QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, owner);
     QFETCH(QPoint, expected);
-    QCOMPARE(dialogPlacement(QSize(350, 200), primary, screens), expected);
+    const QPoint placed = dialogPlacement(QSize(350, 200), primary, screens, owner);
+    QCOMPARE(placed, expected);
+    // Wholly on one monitor wherever one can hold it.
+    const QRect dialog(placed, QSize(350, 200));
+    if (primary.width() >= 350)
+        QVERIFY(std::any_of(screens.begin(), screens.end(),
+                            [&](const QRect &screen) { return screen.contains(dialog); }));
 }
 
 void TestMessageBox::everyCallBuildsAFreshDialog()

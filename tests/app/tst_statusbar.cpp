@@ -47,6 +47,8 @@ private slots:
     void clock_data();
     void clock();
     void contactLineComposition();
+    void rightEdgesOnNarrowBars_data();
+    void rightEdgesOnNarrowBars();
     void extentsAtTwoWidths_data();
     void extentsAtTwoWidths();
     void tickRepaintsOnlyTheClockPanel();
@@ -91,6 +93,35 @@ void TestStatusBar::contactLineComposition()
 {
     QCOMPARE(contactLine(u"lims@example.com"_s, u"10000000"_s, u"000-00000000"_s),
              u"E_Mail\uFF1Alims@example.com\u3000QQ\uFF1A10000000\u3000电话\uFF1A000-00000000"_s);
+}
+
+void TestStatusBar::rightEdgesOnNarrowBars_data()
+{
+    QTest::addColumn<int>("barWidth");
+    QTest::addColumn<int>("lastMinimum");
+    QTest::addColumn<QList<int>>("edges");
+
+    // The layout's panels, 0, 100, 220, 500 and the clock; the clock needs 180 in every row but
+    // the first.
+    QTest::newRow("no minimum: the layout's edges")
+        << 683 << 0 << QList<int>{0, 100, 320, 820, 683};
+    QTest::newRow("wide bar: the layout's edges")
+        << 1920 << 180 << QList<int>{0, 100, 320, 820, 1920};
+    QTest::newRow("1366 at 150 %: the contact line gives way")
+        << 911 << 180 << QList<int>{0, 100, 320, 731, 911};
+    QTest::newRow("1366 at 200 %") << 683 << 180 << QList<int>{0, 100, 320, 503, 683};
+    QTest::newRow("narrower: the address gives way next")
+        << 400 << 180 << QList<int>{0, 100, 220, 220, 400};
+    QTest::newRow("narrower than the clock: everything else gone")
+        << 100 << 180 << QList<int>{0, 0, 0, 0, 100};
+}
+
+void TestStatusBar::rightEdgesOnNarrowBars()
+{
+    QFETCH(int, barWidth);
+    QFETCH(int, lastMinimum);
+    QFETCH(QList<int>, edges);
+    QCOMPARE(panelRightEdges({0, 100, 220, 500, 50}, barWidth, lastMinimum), edges);
 }
 
 void TestStatusBar::extentsAtTwoWidths_data()

@@ -42,6 +42,8 @@ fetch('/loaded');
 </body></html>
 """
 HANG_SCRIPT = "setTimeout(() => { while (true) {} }, 300);"
+# Enter in the field asks to close the window, as a page's own close button would.
+CLOSE_SCRIPT = "field.addEventListener('keydown', (e) => { if (e.key === 'Enter') window.close(); });"
 
 
 class Fixture:
@@ -73,7 +75,7 @@ class Fixture:
                     return
                 if fixture.mode == "slow":
                     time.sleep(10)
-                script = HANG_SCRIPT if fixture.mode == "hang" else ""
+                script = {"hang": HANG_SCRIPT, "close": CLOSE_SCRIPT}.get(fixture.mode, "")
                 body = (START_PAGE % script).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -168,21 +170,30 @@ def key(*keys, delay=None):
 class Program:
     """One run of the program with a fresh home (so a fresh browser profile)."""
 
-    def __init__(self, start_url, extra_env=None):
+    def __init__(self, start_url, extra_env=None, on_x11=True, stderr=None):
+        """extra_env: variables to set, or to remove where the value is None. A program not on
+        X11 (native Wayland) has no X window to find."""
         self.home = tempfile.mkdtemp(prefix="lims-e2e-")
-        env = dict(os.environ, HOME=self.home, LIMS_E2E_START_URL=start_url, **(extra_env or {}))
+        env = dict(os.environ, HOME=self.home, LIMS_E2E_START_URL=start_url)
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         self.process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL, start_new_session=True)
-        self.main = wait_for(self._main_window)
-        if not self.main:
+                                        stderr=stderr or subprocess.DEVNULL, start_new_session=True)
+        self.main = wait_for(self._main_window) if on_x11 else None
+        if on_x11 and not self.main:
             self.stop()
             raise AssertionError("the main window did not appear")
 
     def _main_window(self):
         for wid in visible_windows(self.process.pid):
-            if window_name(wid) == TITLE and outer_geometry(wid)[2] >= 1024:
+            # Told from the dialog (about 350 wide) by its size; a small screen may make it
+            # narrower than the layout's 1024.
+            if window_name(wid) == TITLE and outer_geometry(wid)[2] >= 600:
                 return wid
         return None
 
@@ -237,15 +248,17 @@ class ProgramTestCase(unittest.TestCase):
             self.program.stop()
         self.fixture.close()
 
-    def start(self, url=None, extra_env=None):
-        self.program = Program(url or self.fixture.start_url, extra_env)
+    def start(self, url=None, extra_env=None, **kwargs):
+        self.program = Program(url or self.fixture.start_url, extra_env, **kwargs)
         return self.program
 
-    def assert_dialog_shown_properly(self, dialog):
+    def assert_dialog_shown_properly(self, dialog, monitor=(0, 0) + SCREEN):
+        """Titled, topmost, centred on the monitor (x, y, width, height)."""
         x, y, w, h = outer_geometry(dialog)
+        mx, my, mw, mh = monitor
         self.assertEqual(window_name(dialog), TITLE)
-        self.assertLessEqual(abs(x - (SCREEN[0] - w) // 2), 1, (x, y, w, h))
-        self.assertLessEqual(abs(y - (SCREEN[1] - h) // 2), 1, (x, y, w, h))
+        self.assertLessEqual(abs(x - mx - (mw - w) // 2), 1, (x, y, w, h))
+        self.assertLessEqual(abs(y - my - (mh - h) // 2), 1, (x, y, w, h))
         self.assertIn("_NET_WM_STATE_ABOVE", net_wm_state(dialog))
 
     def close_with_confirmation(self):
@@ -322,29 +335,201 @@ class Geometry(ProgramTestCase):
 
 
 class StatusBar(ProgramTestCase):
-    def test_only_the_clock_panel_changes(self):
-        program = self.start()
+    def assert_only_the_clock_changes(self, scale=1.0):
+        """The whole bar is on the screen and, between two screenshots a tick apart, only the
+        clock panel changed. Sizes are the layout's, times the scale, in screen pixels."""
+        program = self.program
         wait_for(lambda: "MAXIMIZED_HORZ" in net_wm_state(program.main))
         time.sleep(1.5)  # past the first tick
         x, y, w, h = outer_geometry(program.main)
-        bar_top = y + h - 25
-        shots = []
-        for _ in range(2):
-            shot = tempfile.mktemp(suffix=".png")
-            run("import", "-window", "root", shot)
-            shots.append(shot)
-            time.sleep(1.2)
+        self.assertLessEqual(x + w, SCREEN[0], "the window runs off the screen")
+        self.assertLessEqual(y + h, SCREEN[1], "the window runs off the screen")
+        px = lambda v: int(round(v * scale))
+        bar_top = y + h - px(25)
+        shots = two_screenshots()
         try:
-            def differs(left, width):
-                crop = "%dx%d+%d+%d" % (width, 21, left, bar_top + 2)
-                out = subprocess.run(["compare", "-metric", "AE", "-extract", crop, shots[0], shots[1],
-                                      "null:"], capture_output=True, text=True, timeout=30)
-                return float(out.stderr.split()[0]) > 0
-            self.assertFalse(differs(x + 4, 812), "the fixed panels changed")
-            self.assertTrue(differs(x + 824, 200), "the clock did not change")
+            top = bar_top + px(2)
+            self.assertFalse(screenshots_differ(shots, x + px(4), top, px(812), px(21)),
+                             "the fixed panels changed")
+            self.assertTrue(screenshots_differ(shots, x + px(824), top, px(200), px(21)),
+                            "the clock did not change")
         finally:
             for shot in shots:
                 os.unlink(shot)
+
+    def test_only_the_clock_panel_changes(self):
+        self.start()
+        self.assert_only_the_clock_changes()
+
+    def test_at_150_percent_the_bar_is_on_the_screen_and_the_clock_ticks(self):
+        # 1920x1080 at 150 % is 1280x720 device-independent pixels, lower than the layout's
+        # minimum height of 768: the minimum gives way and the maximised window fills the screen.
+        program = self.start(extra_env={"QT_SCALE_FACTOR": "1.5"})
+        wait_for(lambda: outer_geometry(program.main) == (0, 0) + SCREEN, timeout=5)
+        self.assertEqual(outer_geometry(program.main), (0, 0) + SCREEN)
+        self.assert_only_the_clock_changes(1.5)
+        self.close_with_confirmation()
+
+
+class SeveralMonitors(ProgramTestCase):
+    """The X screen shown as two monitors side by side, 960x1080 each, as xrandr makes them."""
+
+    LEFT = (0, 0, 960, 1080)
+    RIGHT = (960, 0, 960, 1080)
+
+    def setUp(self):
+        super().setUp()
+        output = re.search(r"^(\S+) connected", run("xrandr"), re.M).group(1)
+        run("xrandr", "--setmonitor", "lims-left", "960/254x1080/286+0+0", output)
+        run("xrandr", "--setmonitor", "lims-right", "960/254x1080/286+960+0", "none")
+
+    def tearDown(self):
+        super().tearDown()
+        for name in ("lims-left", "lims-right"):
+            run("xrandr", "--delmonitor", name, check=False)
+
+    def maximised_on(self, monitor):
+        main = self.program.main
+        return wait_for(lambda: outer_geometry(main) == monitor, timeout=5)
+
+    def test_window_and_dialog_stay_on_the_program_s_monitor(self):
+        # The rule's rectangle, centred on the whole 1920-pixel desktop, straddles the seam: the
+        # dialog goes to the middle of the monitor that shows the program instead, and the
+        # window, too wide for one monitor by its layout, gives way to it.
+        program = self.start()
+        self.assertTrue(self.maximised_on(self.LEFT), outer_geometry(program.main))
+        dialog = program.request_close()
+        self.assert_dialog_shown_properly(dialog, self.LEFT)
+        key("Escape")
+        self.assertTrue(wait_for(lambda: not program.other_windows(), timeout=5))
+
+        wid = hex(program.main)
+        run("wmctrl", "-ir", wid, "-b", "remove,maximized_vert,maximized_horz")
+        wait_for(lambda: "MAXIMIZED_HORZ" not in net_wm_state(program.main), timeout=5)
+        run("xdotool", "windowmove", str(program.main), "1000", "100")
+        wait_for(lambda: outer_geometry(program.main)[0] >= 960, timeout=5)
+        x, y, w, h = outer_geometry(program.main)
+        self.assertLessEqual(w, 960, "the window is wider than its new monitor")
+        run("wmctrl", "-ir", wid, "-b", "add,maximized_vert,maximized_horz")
+        self.assertTrue(self.maximised_on(self.RIGHT), outer_geometry(program.main))
+        dialog = program.request_close()
+        self.assert_dialog_shown_properly(dialog, self.RIGHT)
+        key("Tab", "Return")
+        self.assertEqual(program.exit_status(), 0)
+
+
+class Weston:
+    """A Wayland compositor filling the X screen: weston's X11 backend, drawn by the CPU."""
+
+    PANEL = 32  # the desktop shell's panel along the top
+
+    def __init__(self):
+        self.runtime = tempfile.mkdtemp(prefix="lims-wayland-")
+        os.chmod(self.runtime, 0o700)
+        self.socket = "lims-wayland-%d" % os.getpid()
+        self.process = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", "--fullscreen",
+             "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1], "--idle-time=0",
+             "--socket=" + self.socket],
+            env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        if not wait_for(lambda: os.path.exists(os.path.join(self.runtime, self.socket))):
+            self.stop()
+            raise AssertionError("weston did not start")
+        time.sleep(1)  # the desktop shell draws its panel and background
+
+    @property
+    def env(self):
+        return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": self.socket,
+                "XDG_SESSION_TYPE": "wayland"}
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait(10)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def screenshots_differ(shots, left, top, width, height):
+    crop = "%dx%d+%d+%d" % (width, height, left, top)
+    out = subprocess.run(["compare", "-metric", "AE", "-extract", crop, shots[0], shots[1], "null:"],
+                         capture_output=True, text=True, timeout=30)
+    return float(out.stderr.split()[0]) > 0
+
+
+def two_screenshots(interval=1.2):
+    shots = []
+    for i in range(2):
+        if i:
+            time.sleep(interval)
+        shot = tempfile.mktemp(suffix=".png")
+        run("import", "-window", "root", shot)
+        shots.append(shot)
+    return shots
+
+
+class Wayland(ProgramTestCase):
+    def setUp(self):
+        super().setUp()
+        self.weston = Weston()
+
+    def tearDown(self):
+        super().tearDown()
+        self.weston.stop()
+
+    def test_on_a_wayland_session_the_program_runs_on_x11(self):
+        # Both a Wayland and an X display are there and the user chose nothing: the program's
+        # windows are X windows.
+        self.start(extra_env=dict(self.weston.env, QT_QPA_PLATFORM=None))
+        self.close_with_confirmation()
+
+    def test_native_wayland_when_chosen_the_clock_ticks(self):
+        log = tempfile.TemporaryFile()
+        self.addCleanup(log.close)
+        program = self.start(extra_env=dict(self.weston.env, QT_QPA_PLATFORM="wayland"),
+                             on_x11=False, stderr=log)
+        self.assertTrue(wait_for(self.fixture.page_loaded, timeout=30))
+        self.assertFalse(visible_windows(program.process.pid), "the program is on X11")
+        time.sleep(1.5)  # past the first tick
+        shots = two_screenshots()
+        try:
+            # Maximised below the panel: the status bar is the screen's bottom 25 pixels.
+            top = SCREEN[1] - 25 + 2
+            self.assertFalse(screenshots_differ(shots, 4, top, 812, 21), "the fixed panels changed")
+            self.assertTrue(screenshots_differ(shots, 824, top, 200, 21), "the clock did not change")
+        finally:
+            for shot in shots:
+                os.unlink(shot)
+        self.assertIsNone(program.exit_status(timeout=0.1), "the program ended")
+
+    def test_native_wayland_dialog_is_the_main_window_s_child(self):
+        # No window manager binding reaches a Wayland client here, so the page asks to close.
+        self.fixture.mode = "close"
+        log = tempfile.TemporaryFile()
+        self.addCleanup(log.close)
+        program = self.start(extra_env=dict(self.weston.env, QT_QPA_PLATFORM="wayland",
+                                            WAYLAND_DEBUG="client"), on_x11=False, stderr=log)
+        self.assertTrue(wait_for(self.fixture.page_loaded, timeout=30))
+        time.sleep(0.5)  # the page has focused its field
+
+        def protocol():
+            log.seek(0)
+            return log.read().decode("utf-8", "replace")
+        toplevels = lambda: re.findall(r"new id xdg_toplevel@(\d+)", protocol())
+        self.assertEqual(len(toplevels()), 1)
+        key("Return")
+        self.assertTrue(wait_for(lambda: len(toplevels()) == 2, timeout=10), "no dialog")
+        main, dialog = toplevels()
+        self.assertIn("xdg_toplevel@%s.set_parent(xdg_toplevel@%s)" % (dialog, main), protocol())
+        # The compositor hands the dialog the keyboard once it is mapped.
+        self.assertTrue(wait_for(lambda: len(re.findall(r"wl_keyboard@\d+\.enter", protocol())) >= 2,
+                                 timeout=10), "the dialog never had the keyboard")
+        key("Tab", "Return")
+        self.assertEqual(program.exit_status(), 0)
 
 
 class Faults(ProgramTestCase):
