@@ -1,6 +1,6 @@
 // Loads the feature page (features.html) in the program's own browser view and prints what the
-// page found, one line of JSON with the Qt version added: {"qt": ..., "userAgent": ...,
-// "features": [...]}. Usage: engineprobe PAGE. Exits 0 when the page reported, 1 when it
+// page found, one line of JSON with the engine's versions added: {"qt": ..., "chromium": ...,
+// "securityPatch": ..., "userAgent": ..., "features": [...]}. Usage: engineprobe PAGE. Exits 0 when the page reported, 1 when it
 // failed to load, 3 when it did not report within 30 s.
 #include <QApplication>
 #include <QJsonDocument>
@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <cstdio>
 
@@ -41,6 +42,10 @@ int main(int argc, char *argv[])
                 [&](const QVariant &text) {
                     QJsonObject report = QJsonDocument::fromJson(text.toString().toUtf8()).object();
                     report.insert(QStringLiteral("qt"), QString::fromLatin1(qVersion()));
+                    report.insert(QStringLiteral("chromium"),
+                                  QString::fromLatin1(qWebEngineChromiumVersion()));
+                    report.insert(QStringLiteral("securityPatch"),
+                                  QString::fromLatin1(qWebEngineChromiumSecurityPatchVersion()));
                     std::printf("%s\n",
                                 QJsonDocument(report).toJson(QJsonDocument::Compact).constData());
                     std::fflush(stdout);

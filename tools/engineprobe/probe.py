@@ -41,7 +41,9 @@ def run_viewer(viewer):
     if out.returncode != 0 or line is None:
         sys.exit(f"{viewer} gave no result (exit {out.returncode}):\n{out.stderr}")
     report = json.loads(line)
-    report["engine"] = f"Qt {report['qt']} (Chrome {chrome_version(report)})"
+    report["engine"] = f"Qt {report['qt']} (Chrome {chrome_version(report).split('.')[0]})"
+    report["detail"] = (f"Qt WebEngine on Chromium {report['chromium']}, "
+                        f"security patches of {report['securityPatch']}")
     return report
 
 
@@ -53,11 +55,15 @@ def run_chromium(command):
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
         out = subprocess.run(args, capture_output=True, text=True, timeout=TIMEOUT)
-    match = re.search(r'<pre id="probe-result">(.*?)</pre>', out.stdout, re.S)
+    match = re.search(r'<pre id="probe-result">([^<]*)</pre>', out.stdout)
     if not match or not match.group(1).strip():
         sys.exit(f"{command} gave no result (exit {out.returncode}):\n{out.stderr[-2000:]}")
     report = json.loads(html.unescape(match.group(1)))
-    report["engine"] = f"Chromium {chrome_version(report)}"
+    # The user agent string gives only the major version; the program gives all of it.
+    version = subprocess.run([command, "--version"], capture_output=True, text=True, timeout=TIMEOUT).stdout
+    match = re.search(r"Chromium ([\d.]+)", version)
+    report["engine"] = f"Chromium {chrome_version(report).split('.')[0]}"
+    report["detail"] = match.group(0) if match else report["userAgent"]
     return report
 
 
@@ -109,7 +115,7 @@ def main():
     if not reports:
         parser.error("nothing to probe: give --viewer, --chromium or saved results")
     for r in reports:
-        print(f"{r['engine']}: {r['userAgent']}")
+        print(f"{r['engine']}: {r.get('detail', r['userAgent'])}")
     print()
     print(table(reports))
     if opts.check:
