@@ -12,6 +12,7 @@ import argparse
 import html
 import json
 import os
+import pathlib
 import re
 import shutil
 import subprocess
@@ -51,7 +52,7 @@ def run_chromium(command):
     with tempfile.TemporaryDirectory() as profile:
         args = [command, "--headless", "--disable-gpu", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                f"--user-data-dir={profile}", "--dump-dom", "file://" + PAGE]
+                f"--user-data-dir={profile}", "--dump-dom", pathlib.Path(PAGE).as_uri()]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
         out = subprocess.run(args, capture_output=True, text=True, timeout=TIMEOUT)
