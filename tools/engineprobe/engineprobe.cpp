@@ -1,7 +1,7 @@
 // Loads the feature page (features.html) in the program's own browser view and prints what the
-// page found, one line of JSON with the engine's versions added: {"qt": ..., "chromium": ...,
-// "securityPatch": ..., "userAgent": ..., "features": [...]}. Usage: engineprobe PAGE. Exits 0 when the page reported, 1 when it
-// failed to load, 3 when it did not report within 30 s.
+// page found as one line of JSON, with the engine's versions added: {"qt", "chromium",
+// "securityPatch", "userAgent", "features": [...]}. Usage: engineprobe PAGE. Exits 0 when the
+// page reported, 1 when it failed to load, 3 when it did not report within 30 s.
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>

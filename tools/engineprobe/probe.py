@@ -23,10 +23,14 @@ PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "features.html")
 TIMEOUT = 90
 
 
+def as_root():
+    return hasattr(os, "geteuid") and os.geteuid() == 0
+
+
 def child_env():
     env = dict(os.environ)
     # Chromium inside Qt WebEngine refuses to run as root with its sandbox on.
-    if os.geteuid() == 0:
+    if as_root():
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
     return env
 
@@ -53,7 +57,7 @@ def run_chromium(command):
         args = [command, "--headless", "--disable-gpu", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 f"--user-data-dir={profile}", "--dump-dom", pathlib.Path(PAGE).as_uri()]
-        if os.geteuid() == 0:
+        if as_root():
             args.insert(1, "--no-sandbox")
         out = subprocess.run(args, capture_output=True, text=True, timeout=TIMEOUT)
     match = re.search(r'<pre id="probe-result">([^<]*)</pre>', out.stdout)
@@ -72,8 +76,10 @@ def table(reports):
     features = reports[0]["features"]
     lines = ["| feature | since Chrome | " + " | ".join(r["engine"] for r in reports) + " |",
              "|---|---|" + "---|" * len(reports)]
-    for i, feature in enumerate(features):
-        cells = ["yes" if r["features"][i]["has"] else "**no**" for r in reports]
+    # By id: results saved by another version of the page may list other features.
+    has = [{f["id"]: f["has"] for f in r["features"]} for r in reports]
+    for feature in features:
+        cells = [{True: "yes", False: "**no**"}.get(h.get(feature["id"]), "?") for h in has]
         lines.append(f"| {feature['label']} | {feature['since']} | " + " | ".join(cells) + " |")
     counts = [f"{sum(f['has'] for f in r['features'])} of {len(features)}" for r in reports]
     lines.append("| features present | | " + " | ".join(counts) + " |")
