@@ -693,6 +693,19 @@ def machine_text():
             f"{load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
 
 
+def system_text():
+    """The release and its web engine package: the figures differ between Qt generations."""
+    name = platform.system()
+    try:
+        with open("/etc/os-release") as f:
+            fields = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        name = fields.get("PRETTY_NAME", name).strip('"')
+    except OSError:
+        pass
+    engine = version_of(["dpkg-query", "-W", "-f=${Version}\n", "libqt6webenginecore6"])
+    return f"{name}, Qt WebEngine {engine}"
+
+
 def version_of(command):
     try:
         return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -718,6 +731,7 @@ def report(results, kinds, args, started, machine):
         "with the range in brackets.",
         "",
         f"Machine: {machine}.",
+        f"System: {system_text()}.",
         f"Program: QuorLimsDemo {args.label or '(build not named)'}, Release. "
         f"Chromium: {version_of([args.chromium, '--version'])}.",
         "",

@@ -79,6 +79,12 @@ if ((${#debs[@]} != 1)) || [ ! -f "${debs[0]}" ]; then fail "cpack made no singl
 deb=${debs[0]}
 dpkg -I "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || fail "package name is not $package"
+# Its dependencies are this release's packages, so its version names this release.
+if [ -r /etc/os-release ]; then
+    release=$(. /etc/os-release && if [ "$ID" = debian ]; then echo "deb$VERSION_ID"; else echo "$ID$VERSION_ID"; fi)
+    version=$(dpkg-deb -f "$deb" Version)
+    [[ $version == *"~$release" ]] || fail "version $version does not name this release ($release)"
+fi
 
 echo "== dependencies"
 mapfile -t depends < <(dpkg-deb -f "$deb" Depends | sed 's/[,|]/\n/g' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$')
