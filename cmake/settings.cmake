@@ -29,7 +29,13 @@ function(lims_add_test name)
     cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE QuorLims_settings Qt6::Test ${ARG_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
+    if(UNIX)
+        # In a process group of its own, so nothing a failed test leaves behind keeps ctest waiting.
+        add_test(NAME ${name}
+            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/run-in-group.sh $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     if(ARG_DISPLAY)
         set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE
             ENVIRONMENT "QT_QPA_PLATFORM=xcb")
