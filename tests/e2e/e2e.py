@@ -42,6 +42,8 @@ fetch('/loaded');
 </body></html>
 """
 HANG_SCRIPT = "setTimeout(() => { while (true) {} }, 300);"
+# Fills the script heap until the renderer dies of it (quickly, with a small heap limit).
+OOM_SCRIPT = "setTimeout(() => { const a = []; for (;;) a.push(new Array(1e6).fill(7)); }, 300);"
 
 
 class Fixture:
@@ -73,7 +75,7 @@ class Fixture:
                     return
                 if fixture.mode == "slow":
                     time.sleep(10)
-                script = HANG_SCRIPT if fixture.mode == "hang" else ""
+                script = {"hang": HANG_SCRIPT, "oom": OOM_SCRIPT}.get(fixture.mode, "")
                 body = (START_PAGE % script).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -388,6 +390,78 @@ class Faults(ProgramTestCase):
         key("F5")
         self.assertTrue(wait_for(lambda: self.fixture.start_page_requests() >= 2, timeout=10))
         self.assertIsNone(program.exit_status(timeout=0.1))
+
+
+def screenshot_of(wid, cut_bottom=40):
+    """The window's picture as the user sees it, without the status bar's clock."""
+    x, y, w, h = outer_geometry(wid)
+    shot = tempfile.mktemp(suffix=".png")
+    run("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h - cut_bottom, x, y), "+repage", shot)
+    return shot
+
+
+def differing_pixels(left, right):
+    out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "10%", left, right, "null:"],
+                         capture_output=True, text=True, timeout=30)
+    return float(out.stderr.split()[0])
+
+
+class RendererDeaths(ProgramTestCase):
+    def test_view_survives_kill_reload_twice(self):
+        program = self.start()
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        time.sleep(1)
+        before = screenshot_of(program.main)
+        shots = [before]
+        try:
+            for round_ in (1, 2):
+                renderers = wait_for(program.renderer_pids, timeout=10)
+                self.assertTrue(renderers)
+                for pid in renderers:
+                    os.kill(pid, signal.SIGKILL)
+                wait_for(lambda: not set(renderers) & set(program.renderer_pids()), timeout=5)
+                program.activate()
+                key("F5")
+                self.assertTrue(wait_for(lambda: self.fixture.start_page_requests() >= 1 + round_,
+                                         timeout=10))
+                time.sleep(1.5)  # the page is drawn by now
+                self.assertEqual(program.other_windows(), [])
+                after = screenshot_of(program.main)
+                shots.append(after)
+                # The page is back as it was: no caption bar over it, nothing blank.
+                x, y, w, h = outer_geometry(program.main)
+                self.assertLess(differing_pixels(before, after), w * h * 0.01, "round %d" % round_)
+        finally:
+            for shot in shots:
+                os.unlink(shot)
+
+
+    def test_view_survives_out_of_memory_page(self):
+        program = self.start(extra_env={"QTWEBENGINE_CHROMIUM_FLAGS": "--js-flags=--max-old-space-size=64"})
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        time.sleep(1)
+        before = screenshot_of(program.main)
+        try:
+            self.fixture.mode = "oom"
+            renderers = wait_for(program.renderer_pids, timeout=10)
+            program.activate()
+            key("F5")
+            self.assertTrue(wait_for(lambda: not set(renderers) & set(program.renderer_pids()),
+                                     timeout=30), "the renderer did not run out of memory")
+            self.fixture.mode = "ok"
+            program.activate()
+            key("F5")
+            self.assertTrue(wait_for(lambda: self.fixture.start_page_requests() >= 3, timeout=10))
+            time.sleep(1.5)  # the page is drawn by now
+            self.assertEqual(program.other_windows(), [])
+            after = screenshot_of(program.main)
+            try:
+                x, y, w, h = outer_geometry(program.main)
+                self.assertLess(differing_pixels(before, after), w * h * 0.01)
+            finally:
+                os.unlink(after)
+        finally:
+            os.unlink(before)
 
 
 class SessionEnd(ProgramTestCase):
