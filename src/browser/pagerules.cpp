@@ -93,3 +93,8 @@ bool canOpenBlockedLater(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
+
+bool isDialogInQuickRun(qint64 msSincePreviousDialog)
+{
+    return msSincePreviousDialog >= 0 && msSincePreviousDialog < dialogRunMs;
+}

@@ -33,3 +33,8 @@ NewWindowDecision decideNewWindow(const QUrl &url, bool userInitiated, int opene
 // Whether a blocked window's address can be opened later on the user's word: only a web
 // address stands on its own (a script, blob or empty target belongs to the page that made it).
 bool canOpenBlockedLater(const QUrl &url);
+
+// Whether a page dialog comes in a quick run (the previous one closed less than this long ago,
+// or not at all): then the user is offered to stop the page's dialogs.
+constexpr qint64 dialogRunMs = 3000;
+bool isDialogInQuickRun(qint64 msSincePreviousDialog);

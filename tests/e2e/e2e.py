@@ -42,6 +42,9 @@ fetch('/loaded');
 </body></html>
 """
 HANG_SCRIPT = "setTimeout(() => { while (true) {} }, 300);"
+# A page that never lets its dialogs end, and one whose alert comes two seconds after loading.
+TRAP_SCRIPT = "setTimeout(() => { for (;;) alert('x'); }, 300);"
+LATE_ALERT_SCRIPT = "setTimeout(() => alert('late'), 2000);"
 # Fills the script heap until the renderer dies of it (quickly, with a small heap limit).
 OOM_SCRIPT = "setTimeout(() => { const a = []; for (;;) a.push(new Array(1e6).fill(7)); }, 300);"
 
@@ -75,7 +78,8 @@ class Fixture:
                     return
                 if fixture.mode == "slow":
                     time.sleep(10)
-                script = {"hang": HANG_SCRIPT, "oom": OOM_SCRIPT}.get(fixture.mode, "")
+                script = {"hang": HANG_SCRIPT, "oom": OOM_SCRIPT, "trap": TRAP_SCRIPT,
+                          "late-alert": LATE_ALERT_SCRIPT}.get(fixture.mode, "")
                 body = (START_PAGE % script).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -404,6 +408,53 @@ def differing_pixels(left, right):
     out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "10%", left, right, "null:"],
                          capture_output=True, text=True, timeout=30)
     return float(out.stderr.split()[0])
+
+
+def is_confirmation(wid):
+    return "_NET_WM_STATE_ABOVE" in net_wm_state(wid)
+
+
+class PageDialogs(ProgramTestCase):
+    def test_close_request_ends_a_dialog_loop(self):
+        for method in ("alt+F4 on the page's dialog", "window manager closes the main window"):
+            with self.subTest(method):
+                self.fixture.mode = "trap"
+                program = self.start()
+                first = wait_for(program.other_windows, timeout=10)
+                self.assertTrue(first, "the page's dialog did not appear")
+                key("Return")  # the next one follows at once: a run
+                self.assertTrue(wait_for(lambda: program.other_windows() and program.other_windows() != first))
+                if method.startswith("alt"):
+                    key("alt+F4")
+                else:
+                    run("wmctrl", "-ic", hex(program.main))
+                confirmation = wait_for(lambda: [w for w in program.other_windows() if is_confirmation(w)],
+                                        timeout=1)
+                self.assertTrue(confirmation, "no confirmation within a second")
+                self.assertEqual(program.other_windows(), confirmation)
+                key("Escape")  # stay: the page's dialogs are over
+                self.assertTrue(wait_for(lambda: not program.other_windows(), timeout=5))
+                time.sleep(1)
+                self.assertEqual(program.other_windows(), [])
+                self.close_with_confirmation()
+                program.stop()
+                self.program = None
+
+    def test_alert_waits_for_the_confirmation(self):
+        self.fixture.mode = "late-alert"
+        program = self.start()
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        dialog = program.request_close()
+        time.sleep(3)  # the page's alert is due by now
+        self.assertEqual(program.other_windows(), [dialog])
+        self.assertEqual(int(run("xdotool", "getactivewindow")), dialog)
+        key("Escape")  # stay; now the page's alert has its turn
+        alert = wait_for(lambda: [w for w in program.other_windows() if w != dialog], timeout=5)
+        self.assertTrue(alert)
+        self.assertFalse(is_confirmation(alert[0]))
+        key("Return")
+        self.assertTrue(wait_for(lambda: not program.other_windows(), timeout=5))
+        self.close_with_confirmation()
 
 
 class RendererDeaths(ProgramTestCase):
