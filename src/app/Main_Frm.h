@@ -50,6 +50,7 @@ private:
     void FormCloseQuery(QObject *sender, bool &canClose);
     void Timer_MainTimer();
     void answerSessionEnd(QSessionManager &manager);
+    void closeAfterPage();
 
     std::unique_ptr<Ui::TForm_Main> ui;
     TSkinData *SkinData_Main = nullptr;
@@ -58,6 +59,9 @@ private:
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     // Set once the user has agreed to the session's end: the close that follows goes ahead.
     bool m_sessionConsented = false;
+    // Set after the user's yes while the page has its say (its leave question); the page's
+    // close request that follows ends the program.
+    bool m_pageClosing = false;
 };
 
 // The main window while the program runs; null before it is built and after it is gone.

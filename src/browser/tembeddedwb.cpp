@@ -99,6 +99,12 @@ QWebEngineProfile *TEmbeddedWB::sharedProfile()
     return profile;
 }
 
+int TEmbeddedWB::unfinishedDownloads()
+{
+    const auto *manager = sharedProfile()->findChild<DownloadManager *>();
+    return manager ? manager->unfinishedCount() : 0;
+}
+
 bool TEmbeddedWB::event(QEvent *event)
 {
     // Shortcut override travels from the page's focus proxy up through the view: accepting it

@@ -33,6 +33,8 @@ public:
     // The persistent profile every view of the program shares, so a sign-in carries over
     // between windows and runs.
     static QWebEngineProfile *sharedProfile();
+    // Downloads of the program not yet complete.
+    static int unfinishedDownloads();
 
     // Runs the command an accelerator stands for.
     void triggerBrowserAction(BrowserAction action);

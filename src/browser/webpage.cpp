@@ -119,6 +119,7 @@ WebPage::DialogEnd WebPage::runPageDialog(QDialog &dialog, int &result)
     }
     m_closeRequested = false;
     m_openDialog = &dialog;
+    ++m_dialogsShown;
     const bool viewHadFocus = view && view->window()->isActiveWindow();
     if (view)
         view->setEnabled(false);

@@ -25,6 +25,8 @@ public:
     QDialog *openDialog() const { return m_openDialog; }
     // Whether the user has stopped this page's dialogs (until the next page is loaded).
     bool dialogsStopped() const { return m_dialogsStopped; }
+    // How many page dialogs this page has shown so far.
+    int dialogsShown() const { return m_dialogsShown; }
 
 signals:
     // A refused certificate ended a load; the view shows why.
@@ -60,4 +62,5 @@ private:
     QElapsedTimer m_sinceLastDialog;
     bool m_dialogsStopped = false;
     bool m_closeRequested = false;
+    int m_dialogsShown = 0;
 };

@@ -45,6 +45,8 @@ HANG_SCRIPT = "setTimeout(() => { while (true) {} }, 300);"
 # A page that never lets its dialogs end, and one whose alert comes two seconds after loading.
 TRAP_SCRIPT = "setTimeout(() => { for (;;) alert('x'); }, 300);"
 LATE_ALERT_SCRIPT = "setTimeout(() => alert('late'), 2000);"
+# A web form that does not want to be left half filled.
+LEAVE_SCRIPT = "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });"
 # Fills the script heap until the renderer dies of it (quickly, with a small heap limit).
 OOM_SCRIPT = "setTimeout(() => { const a = []; for (;;) a.push(new Array(1e6).fill(7)); }, 300);"
 
@@ -79,7 +81,7 @@ class Fixture:
                 if fixture.mode == "slow":
                     time.sleep(10)
                 script = {"hang": HANG_SCRIPT, "oom": OOM_SCRIPT, "trap": TRAP_SCRIPT,
-                          "late-alert": LATE_ALERT_SCRIPT}.get(fixture.mode, "")
+                          "late-alert": LATE_ALERT_SCRIPT, "leave": LEAVE_SCRIPT}.get(fixture.mode, "")
                 body = (START_PAGE % script).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -455,6 +457,27 @@ class PageDialogs(ProgramTestCase):
         key("Return")
         self.assertTrue(wait_for(lambda: not program.other_windows(), timeout=5))
         self.close_with_confirmation()
+
+
+    def test_page_asks_before_the_program_ends(self):
+        self.fixture.mode = "leave"
+        program = self.start()
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        x, y, w, h = outer_geometry(program.main)
+        run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1")  # the user acts
+        for leave in (False, True):
+            confirmation = program.request_close()
+            key("Tab", "Return")  # yes, exit
+            question = wait_for(lambda: [w for w in program.other_windows() if w != confirmation
+                                         and not is_confirmation(w)], timeout=5)
+            self.assertTrue(question, "the page's leave question did not come")
+            if not leave:
+                key("Escape")  # stay on the page
+                self.assertTrue(wait_for(lambda: not program.other_windows(), timeout=5))
+                self.assertIsNone(program.exit_status(timeout=2))
+            else:
+                key("Return")
+                self.assertEqual(program.exit_status(), 0)
 
 
 class RendererDeaths(ProgramTestCase):
