@@ -3,6 +3,7 @@
 
 #include "browsertest.h"
 #include "fixtureserver.h"
+#include "pagerules.h"
 #include "popupwindow.h"
 #include "tembeddedwb.h"
 
@@ -18,6 +19,7 @@ private slots:
     void mainViewCloseIsLeftToItsWindow();
     void anyWindowOpenTargetLeavesProgramRunning_data();
     void anyWindowOpenTargetLeavesProgramRunning();
+    void oneClickOpensAFewWindowsAtMost();
 };
 
 void tst_PopupWindow::blankLinkOpensWindowOnSameSession()
@@ -155,6 +157,23 @@ void tst_PopupWindow::anyWindowOpenTargetLeavesProgramRunning()
     }
     // Whatever the page asked for, the program and the opener's page go on.
     QCOMPARE(evalJs(shell.view->page(), QStringLiteral("6 * 7")).value_or(0).toInt(), 42);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != &shell.window)
+            window->close();
+}
+
+void tst_PopupWindow::oneClickOpensAFewWindowsAtMost()
+{
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/opener?kind=blank&count=20"_qs)));
+    QSignalSpy opened(shell.view, &TEmbeddedWB::newWindowOpened);
+    QSignalSpy blocked(shell.view, &TEmbeddedWB::popupBlocked);
+    clickElement(shell.view, QStringLiteral("go"));
+    QTRY_COMPARE(opened.size() + blocked.size(), 20);
+    QVERIFY(opened.size() >= 1);
+    QVERIFY(opened.size() <= maxWindowsPerAction);
+    QVERIFY(shell.view->popupNotice()->isVisible());
     for (QWidget *window : QApplication::topLevelWidgets())
         if (window != &shell.window)
             window->close();
