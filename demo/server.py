@@ -103,6 +103,38 @@ def payload(size):
     return bytes((i * 7 + 3) % 251 for i in range(size))
 
 
+# How a hostile page opens a window, by kind (/opener?kind=...).
+OPENER_CALLS = {
+    "javascript": "window.open(\"javascript:'x'\")",
+    "blank": "window.open('about:blank')",
+    "data": "window.open('data:text/html,<p>d</p>')",
+    "blob": "window.open(URL.createObjectURL(new Blob(['<p id=b>b</p>'], {type: 'text/html'})))",
+    "file": "window.open('file:///etc/hostname')",
+    "empty": "window.open('')",
+    # A fresh frame's own window.open, and a script address dressed up with blanks and capitals.
+    "frame": "document.body.appendChild(document.createElement('iframe')).contentWindow"
+             ".open(\"javascript:'x'\")",
+    "disguised": "window.open(\"\\t JavaScript:'x'\")",
+}
+
+
+def opener_page(kind, timer, count):
+    """A page that opens count windows of one target kind on a click (#go), or by itself."""
+    call = OPENER_CALLS.get(kind, "window.open('')")
+    start = "setTimeout(go, 50);" if timer else ""
+    return page("弹出", f"""
+<button id="go" onclick="go()">打开窗口</button><p id="state"></p>
+<script>
+function go() {{
+  let opened = 0;
+  for (let i = 0; i < {count}; ++i)
+    if ({call}) ++opened;
+  document.getElementById('state').textContent = 'done ' + opened;
+}}
+{start}
+</script>""")
+
+
 FIXTURE_PAGES = {
     # A field that logs the keys it receives, for the key-routing tests.
     "/keys": page("按键", """
@@ -208,6 +240,9 @@ class Handler(BaseHTTPRequestHandler):
             return self.auth()
         if sub == "/download":
             return self.download(query)
+        if sub == "/opener":
+            count = max(1, min(int(query.get("count", ["1"])[0]), 500))
+            return self.send(200, opener_page(query.get("kind", [""])[0], "timer" in query, count))
         if sub in FIXTURE_PAGES:
             return self.send(200, FIXTURE_PAGES[sub])
         return self.send(404, page("未找到", "<h1>404 未找到</h1>"))

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "tskindata.h"
 #include "tstatusbar.h"
 #include "ui_Main_Frm.h"
+#include "webpage.h"
 #include "windowsystem.h"
 
 using namespace Qt::StringLiterals;
@@ -141,20 +143,62 @@ void TForm_Main::FormCreate()
 
 void TForm_Main::FormCloseQuery(QObject *, bool &canClose)
 {
-    canClose = AskConfirm(exitQuestion);
+    canClose = AskConfirm(exitQuestionText(exitQuestion, TEmbeddedWB::unfinishedDownloads()));
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
-    bool canClose = m_sessionConsent->takeForClose();
-    if (!canClose)
+    // The user has said yes and the page has answered (or is asked again), or the user agreed
+    // to a session's end: the program ends.
+    bool canClose = m_pageClosing || m_sessionConsent->takeForClose();
+    if (!canClose) {
         runHandler([&] { FormCloseQuery(this, canClose); });
+        if (canClose) {
+            event->ignore();
+            closeAfterPage();
+            return;
+        }
+    }
     if (!canClose) {
         event->ignore();
         return;
     }
     event->accept();
     QCoreApplication::exit(0);
+}
+
+void TForm_Main::closeAfterPage()
+{
+    // The page's own leave question (beforeunload) gets its say: the engine asks it and then
+    // reports the page's consent as a close request, which ends the program. A page that
+    // never answers (a hung script, a dead renderer) does not hold the program for long; a
+    // leave question the user answered with "stay" keeps it running.
+    m_pageClosing = true;
+    auto *page = qobject_cast<WebPage *>(ui->WebBrowser->page());
+    ui->WebBrowser->page()->triggerAction(QWebEnginePage::RequestClose);
+    auto *watch = new QTimer(this);
+    watch->setInterval(100);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    const int dialogsBefore = page ? page->dialogsShown() : 0;
+    auto answeredAt = std::make_shared<qint64>(-1);
+    connect(watch, &QTimer::timeout, this, [this, watch, page, clock, dialogsBefore, answeredAt] {
+        const bool asked = page && page->dialogsShown() != dialogsBefore;
+        if (asked && page->openDialog())
+            return;
+        if (asked && *answeredAt < 0)
+            *answeredAt = clock->elapsed();
+        if (*answeredAt >= 0 && clock->elapsed() - *answeredAt > 1000) {
+            m_pageClosing = false; // the user chose to stay on the page
+            watch->deleteLater();
+            watch->stop();
+        } else if (!asked && clock->elapsed() > 3000) {
+            watch->deleteLater();
+            watch->stop();
+            close();
+        }
+    });
+    watch->start();
 }
 
 void TForm_Main::changeEvent(QEvent *event)

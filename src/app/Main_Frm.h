@@ -58,6 +58,7 @@ private:
     void answerSessionEnd(QSessionManager &manager);
     void fitToScreen(bool placeAsLayout);
     void followScreen();
+    void closeAfterPage();
 
     std::unique_ptr<Ui::TForm_Main> ui;
     TSkinData *SkinData_Main = nullptr;
@@ -71,6 +72,9 @@ private:
     QRect m_layoutBounds;
     QPointer<QScreen> m_screen;
     QMetaObject::Connection m_screenArea;
+    // Set after the user's yes while the page has its say (its leave question); the page's
+    // close request that follows ends the program.
+    bool m_pageClosing = false;
 };
 
 // The main window while the program runs; null before it is built and after it is gone.

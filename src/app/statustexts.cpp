@@ -17,3 +17,10 @@ QString contactLine(const QString &email, const QString &qq, const QString &phon
 {
     return u"E_Mail："_s + email + u'\u3000' + u"QQ："_s + qq + u'\u3000' + u"电话："_s + phone;
 }
+
+QString exitQuestionText(const QString &question, int unfinishedDownloads)
+{
+    if (unfinishedDownloads <= 0)
+        return question;
+    return question + QStringLiteral("\n有 %1 个下载未完成").arg(unfinishedDownloads);
+}

@@ -9,3 +9,7 @@ QString clockText(const QDateTime &time);
 
 // The maker's contact line: "E_Mail：…　QQ：…　电话：…" (full-width colons, ideographic spaces).
 QString contactLine(const QString &email, const QString &qq, const QString &phone);
+
+// The exit question, with a second line when downloads are still running:
+// "确认退出系统？\n有 2 个下载未完成".
+QString exitQuestionText(const QString &question, int unfinishedDownloads);

@@ -298,3 +298,11 @@ DownloadsWindow *DownloadManager::downloadsWindow(QWidget *near)
     }
     return m_window;
 }
+
+int DownloadManager::unfinishedCount() const
+{
+    int count = 0;
+    for (const Entry &entry : m_entries)
+        count += entry.request && !entry.request->isFinished();
+    return count;
+}

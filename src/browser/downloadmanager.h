@@ -70,6 +70,8 @@ public:
 
     // The folder the save dialog opens in: the last one chosen in this run.
     QString lastFolder() const { return m_lastFolder; }
+    // Downloads still transferring (or waiting for their name); the exit question counts them.
+    int unfinishedCount() const;
 
 private:
     struct Entry

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 QString acceptLanguageFor(const QStringList &uiLanguages)
@@ -53,4 +55,26 @@ void configureProfile(QWebEngineProfile *profile)
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     applyHostSettings(profile->settings());
+
+    // The engine (6.4) crashes the whole program when a new window starts at a javascript:
+    // address from the user's click, before the program is even asked about the window; such
+    // windows are refused in the page, as an address the way the engine reads it (tabs and line
+    // breaks dropped, leading blanks and control characters ignored, any case).
+    QWebEngineScript guard;
+    guard.setName(QStringLiteral("window-open-guard"));
+    guard.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    guard.setWorldId(QWebEngineScript::MainWorld);
+    guard.setRunsOnSubFrames(true);
+    guard.setSourceCode(QStringLiteral(R"JS((() => {
+  const open = window.open;
+  const scripted = (url) => /^javascript:/i.test(
+      String(url === undefined ? '' : url).replace(/[\t\n\r]/g, '').replace(/^[\x00-\x20]+/, ''));
+  Object.defineProperty(window, 'open', {
+    configurable: false, writable: false, enumerable: true,
+    value: function open_(url, ...rest) {
+      return scripted(url) ? null : open.call(this === undefined ? window : this, url, ...rest);
+    },
+  });
+})();)JS"));
+    profile->scripts()->insert(guard);
 }

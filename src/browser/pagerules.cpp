@@ -78,3 +78,23 @@ QString pageMessageText(const QString &message)
     constexpr qsizetype limit = 2000;
     return message.size() > limit ? message.left(limit) + u'…' : message;
 }
+
+NewWindowDecision decideNewWindow(const QUrl &url, bool userInitiated, int openedInLastSecond)
+{
+    if (!userInitiated || openedInLastSecond >= maxWindowsPerAction)
+        return NewWindowDecision::Block;
+    if (url.scheme().compare(u"javascript", Qt::CaseInsensitive) == 0)
+        return NewWindowDecision::Refuse;
+    return NewWindowDecision::Open;
+}
+
+bool canOpenBlockedLater(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+bool isDialogInQuickRun(qint64 msSincePreviousDialog)
+{
+    return msSincePreviousDialog >= 0 && msSincePreviousDialog < dialogRunMs;
+}

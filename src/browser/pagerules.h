@@ -22,3 +22,19 @@ QSize newWindowSize(const QSize &requested, const QSize &available);
 
 // Message box text: the page's message kept as plain text, at most a screenful.
 QString pageMessageText(const QString &message);
+
+// What becomes of a page's request for a new window: opened only from the user's own action
+// (a click, a key) and at most a few for one action, however many the page asks for; never for
+// a javascript: address, whose new window the engine cannot take over without crashing.
+enum class NewWindowDecision { Open, Block, Refuse };
+constexpr int maxWindowsPerAction = 3;
+NewWindowDecision decideNewWindow(const QUrl &url, bool userInitiated, int openedInLastSecond);
+
+// Whether a blocked window's address can be opened later on the user's word: only a web
+// address stands on its own (a script, blob or empty target belongs to the page that made it).
+bool canOpenBlockedLater(const QUrl &url);
+
+// Whether a page dialog comes in a quick run (the previous one closed less than this long ago,
+// or not at all): then the user is offered to stop the page's dialogs.
+constexpr qint64 dialogRunMs = 3000;
+bool isDialogInQuickRun(qint64 msSincePreviousDialog);

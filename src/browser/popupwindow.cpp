@@ -21,8 +21,7 @@ PopupWindow::PopupWindow(QWidget *opener, QWebEnginePage::WebWindowType type)
 
     QWebEnginePage *page = m_view->page();
     connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
-    connect(page, &QWebEnginePage::geometryChangeRequested, this,
-            &PopupWindow::applyRequestedGeometry);
+    connect(page, &QWebEnginePage::geometryChangeRequested, this, &PopupWindow::requestGeometry);
     connect(page, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
         setWindowTitle(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
     });
@@ -45,7 +44,7 @@ PopupWindow::PopupWindow(QWidget *opener, QWebEnginePage::WebWindowType type)
 
 PopupWindow::~PopupWindow() = default;
 
-void PopupWindow::applyRequestedGeometry(const QRect &geometry)
+void PopupWindow::requestGeometry(const QRect &geometry)
 {
     const QRect available = screen()->availableGeometry();
     resize(newWindowSize(geometry.size(), available.size()));

@@ -17,10 +17,10 @@ public:
     ~PopupWindow() override;
 
     TEmbeddedWB *view() const { return m_view; }
+    // Takes the size (and, the first time, the place) the page asks for, within the screen.
+    void requestGeometry(const QRect &geometry);
 
 private:
-    void applyRequestedGeometry(const QRect &geometry);
-
     TEmbeddedWB *m_view;
     bool m_geometryRequested = false;
 };

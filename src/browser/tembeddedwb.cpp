@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -15,11 +17,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 
 #include "downloadmanager.h"
 #include "findbar.h"
 #include "hostsettings.h"
+#include "pagerules.h"
 #include "popupwindow.h"
 #include "webpage.h"
 
@@ -30,6 +34,12 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent)
     setPage(m_page);
     setFocusPolicy(Qt::StrongFocus);
     watchParent();
+    m_clock.start();
+
+    // New windows are decided here, where the engine says whether the user's action started
+    // them; the view's createWindow() is left to return none so that every request comes here.
+    connect(m_page, &QWebEnginePage::newWindowRequested, this,
+            &TEmbeddedWB::handleNewWindowRequest);
 
     // window.print() must not open a modal dialog inside the engine's call.
     connect(m_page, &QWebEnginePage::printRequested, this,
@@ -47,6 +57,9 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent)
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
         m_loading = true;
         hideRendererGone();
+        m_blockedCount = 0;
+        if (m_popupNotice)
+            m_popupNotice->hide();
     });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this] { m_loading = false; });
     connect(
@@ -84,6 +97,12 @@ QWebEngineProfile *TEmbeddedWB::sharedProfile()
         return p;
     }();
     return profile;
+}
+
+int TEmbeddedWB::unfinishedDownloads()
+{
+    const auto *manager = sharedProfile()->findChild<DownloadManager *>();
+    return manager ? manager->unfinishedCount() : 0;
 }
 
 bool TEmbeddedWB::event(QEvent *event)
@@ -146,6 +165,8 @@ void TEmbeddedWB::resizeEvent(QResizeEvent *event)
         m_findBar->placeInView();
     if (m_goneNotice)
         m_goneNotice->setGeometry(rect());
+    if (m_popupNotice)
+        placePopupNotice();
 }
 
 bool TEmbeddedWB::handleUnconsumedKey(QKeyEvent *event)
@@ -219,7 +240,43 @@ void TEmbeddedWB::openFindBar()
     m_findBar->open();
 }
 
-QWebEngineView *TEmbeddedWB::createWindow(QWebEnginePage::WebWindowType type)
+void TEmbeddedWB::handleNewWindowRequest(QWebEngineNewWindowRequest &request)
+{
+    const qint64 now = m_clock.elapsed();
+    m_popupTimes.removeIf([now](qint64 at) { return now - at >= 1000; });
+    switch (decideNewWindow(request.requestedUrl(), request.isUserInitiated(),
+                            int(m_popupTimes.size()))) {
+    case NewWindowDecision::Open:
+        break;
+    case NewWindowDecision::Block:
+        showPopupNotice(request.requestedUrl());
+        emit popupBlocked(request.requestedUrl());
+        return;
+    case NewWindowDecision::Refuse:
+        return; // the engine drops the window it prepared
+    }
+    m_popupTimes.append(now);
+    QWebEnginePage::WebWindowType type = QWebEnginePage::WebBrowserWindow;
+    switch (request.destination()) {
+    case QWebEngineNewWindowRequest::InNewWindow:
+        break;
+    case QWebEngineNewWindowRequest::InNewTab:
+        type = QWebEnginePage::WebBrowserTab;
+        break;
+    case QWebEngineNewWindowRequest::InNewDialog:
+        type = QWebEnginePage::WebDialog;
+        break;
+    case QWebEngineNewWindowRequest::InNewBackgroundTab:
+        type = QWebEnginePage::WebBrowserBackgroundTab;
+        break;
+    }
+    PopupWindow *popup = openPopup(type);
+    request.openIn(popup->view()->page());
+    if (!request.requestedGeometry().isEmpty())
+        popup->requestGeometry(request.requestedGeometry());
+}
+
+PopupWindow *TEmbeddedWB::openPopup(QWebEnginePage::WebWindowType type)
 {
     // Owned by the program's first window, so a window opened from a pop-up outlives that
     // pop-up and all of them close with the program.
@@ -228,7 +285,60 @@ QWebEngineView *TEmbeddedWB::createWindow(QWebEnginePage::WebWindowType type)
         owner = owner->parentWidget()->window();
     auto *popup = new PopupWindow(owner, type);
     emit newWindowOpened(popup);
-    return popup->view();
+    return popup;
+}
+
+void TEmbeddedWB::showPopupNotice(const QUrl &url)
+{
+    ++m_blockedCount;
+    m_blockedUrl = url;
+    if (!m_popupNotice) {
+        // A slim bar over the top of the page; it never takes the keyboard from the page.
+        m_popupNotice = new QFrame(this);
+        m_popupNotice->setObjectName(QStringLiteral("PopupBlockedNotice"));
+        m_popupNotice->setAutoFillBackground(true);
+        QPalette palette = m_popupNotice->palette();
+        palette.setColor(QPalette::Window, QColor(0xff, 0xf4, 0xc4));
+        palette.setColor(QPalette::WindowText, Qt::black);
+        m_popupNotice->setPalette(palette);
+        static_cast<QFrame *>(m_popupNotice)->setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QHBoxLayout(m_popupNotice);
+        layout->setContentsMargins(8, 2, 4, 2);
+        auto *label = new QLabel(m_popupNotice);
+        label->setObjectName(QStringLiteral("PopupBlockedText"));
+        label->setTextFormat(Qt::PlainText);
+        auto *open = new QPushButton(QStringLiteral("打开一次"), m_popupNotice);
+        open->setObjectName(QStringLiteral("PopupBlockedOpen"));
+        open->setFocusPolicy(Qt::NoFocus);
+        auto *dismiss = new QPushButton(QStringLiteral("关闭"), m_popupNotice);
+        dismiss->setObjectName(QStringLiteral("PopupBlockedClose"));
+        dismiss->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(label, 1);
+        layout->addWidget(open);
+        layout->addWidget(dismiss);
+        connect(open, &QPushButton::clicked, this, [this] {
+            m_popupNotice->hide();
+            openPopup(QWebEnginePage::WebBrowserWindow)->view()->load(m_blockedUrl);
+        });
+        connect(dismiss, &QPushButton::clicked, m_popupNotice, &QWidget::hide);
+    }
+    const QString where = canOpenBlockedLater(url) ? url.toDisplayString() : QString();
+    QString text = m_blockedCount > 1
+                       ? QStringLiteral("已阻止此网页自行打开 %1 个窗口").arg(m_blockedCount)
+                       : QStringLiteral("已阻止此网页自行打开窗口");
+    if (!where.isEmpty())
+        text += QStringLiteral("：") + pageMessageText(where).left(200);
+    m_popupNotice->findChild<QLabel *>()->setText(text);
+    m_popupNotice->findChild<QPushButton *>(QStringLiteral("PopupBlockedOpen"))
+        ->setVisible(!where.isEmpty());
+    placePopupNotice();
+    m_popupNotice->show();
+    m_popupNotice->raise();
+}
+
+void TEmbeddedWB::placePopupNotice()
+{
+    m_popupNotice->setGeometry(0, 0, width(), m_popupNotice->sizeHint().height());
 }
 
 void TEmbeddedWB::printWithPreview()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
 #include <QWebEngineView>
 
@@ -8,7 +10,9 @@
 class FindBar;
 class QPrinter;
 class QWebEngineFullScreenRequest;
+class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
+class PopupWindow;
 class WebPage;
 
 // The view that shows the laboratory web application, with the behaviour a user expects of a
@@ -29,25 +33,31 @@ public:
     // The persistent profile every view of the program shares, so a sign-in carries over
     // between windows and runs.
     static QWebEngineProfile *sharedProfile();
+    // Downloads of the program not yet complete.
+    static int unfinishedDownloads();
 
     // Runs the command an accelerator stands for.
     void triggerBrowserAction(BrowserAction action);
 
     // The notice shown over the view while its renderer is gone, or null.
     QWidget *rendererGoneNotice() const { return m_goneNotice; }
+    // The bar that tells of windows the page tried to open by itself, or null.
+    QWidget *popupNotice() const { return m_popupNotice; }
     FindBar *findBar() const { return m_findBar; }
     bool isPrinting() const { return m_printing; }
 
 signals:
     // A new top-level window was opened for a page of this view.
     void newWindowOpened(QWidget *window);
+    // The page tried to open a window without the user's action (or too many for one action);
+    // nothing was opened.
+    void popupBlocked(const QUrl &url);
 
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
 
 private:
     void watchParent();
@@ -61,12 +71,22 @@ private:
     void handleFullScreenRequest(QWebEngineFullScreenRequest request);
     void showRendererGone(const QString &reason);
     void hideRendererGone();
+    void handleNewWindowRequest(QWebEngineNewWindowRequest &request);
+    PopupWindow *openPopup(QWebEnginePage::WebWindowType type);
+    void showPopupNotice(const QUrl &url);
+    void placePopupNotice();
 
     WebPage *m_page;
     QPointer<QWidget> m_watchedParent;
     FindBar *m_findBar = nullptr;
     QWidget *m_goneNotice = nullptr;
     QUrl m_goneUrl;
+    QWidget *m_popupNotice = nullptr;
+    QUrl m_blockedUrl;
+    int m_blockedCount = 0;
+    QElapsedTimer m_clock;
+    QList<qint64> m_popupTimes; // when the latest windows were opened, on m_clock
+
     bool m_printing = false;
     bool m_loading = false;
     bool m_fullScreen = false;

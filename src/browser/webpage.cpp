@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QAuthenticator>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHash>
@@ -61,6 +64,11 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
             });
     connect(this, &QWebEnginePage::certificateError, this, &WebPage::refuseCertificate);
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::askPermission);
+    // Stopped dialogs stay stopped for the rest of the page, not for the next one.
+    connect(this, &QWebEnginePage::loadStarted, this, [this] {
+        m_dialogsStopped = false;
+        m_sinceLastDialog.invalidate();
+    });
 }
 
 WebPage::~WebPage() = default;
@@ -71,13 +79,105 @@ QWidget *WebPage::dialogParent() const
     return view ? view->window() : nullptr;
 }
 
+WebPage::DialogEnd WebPage::runPageDialog(QDialog &dialog, int &result)
+{
+    if (m_dialogsStopped)
+        return DialogEnd::Dismissed;
+    // A program dialog that holds the whole program (the exit confirmation, a file dialog)
+    // comes first: the page's dialog waits for it rather than open under it.
+    while (QApplication::activeModalWidget() && !QCoreApplication::closingDown()) {
+        QEventLoop wait;
+        QTimer::singleShot(50, &wait, &QEventLoop::quit);
+        wait.exec();
+        if (m_dialogsStopped)
+            return DialogEnd::Dismissed;
+    }
+    const bool quickRun =
+        isDialogInQuickRun(m_sinceLastDialog.isValid() ? m_sinceLastDialog.elapsed() : -1);
+    QCheckBox *stop = nullptr;
+    if (quickRun) {
+        stop = new QCheckBox(QStringLiteral("阻止此页面再显示对话框"));
+        stop->setObjectName(QStringLiteral("StopPageDialogs"));
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog))
+            box->setCheckBox(stop);
+        else if (dialog.layout())
+            dialog.layout()->addWidget(stop);
+    }
+
+    // Modal to the page only: the window's caption, the window manager and the task bar can
+    // still close the window while the page waits for its answer.
+    QPointer<QWidget> view = QWebEngineView::forPage(this);
+    QPointer<QWidget> window = dialogParent();
+    dialog.setWindowModality(Qt::NonModal);
+    dialog.installEventFilter(this);
+    if (window != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window;
+        if (window)
+            window->installEventFilter(this);
+    }
+    m_closeRequested = false;
+    m_openDialog = &dialog;
+    ++m_dialogsShown;
+    const bool viewHadFocus = view && view->window()->isActiveWindow();
+    if (view)
+        view->setEnabled(false);
+    QEventLoop loop;
+    result = QDialog::Rejected;
+    connect(&dialog, &QDialog::finished, &loop, [&loop, &result](int r) {
+        result = r;
+        loop.quit();
+    });
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    dialog.hide();
+    m_openDialog = nullptr;
+    if (view) {
+        view->setEnabled(true);
+        if (viewHadFocus)
+            view->setFocus();
+    }
+    m_sinceLastDialog.start();
+    if (stop && stop->isChecked())
+        m_dialogsStopped = true;
+    if (m_closeRequested && quickRun) {
+        // Closing a dialog of a run is the user's way out: the page's dialogs stop and the
+        // window is asked to close, as with its own close button.
+        m_dialogsStopped = true;
+        if (window)
+            QTimer::singleShot(0, window, &QWidget::close);
+    }
+    return m_closeRequested || m_dialogsStopped ? DialogEnd::Dismissed : DialogEnd::Answered;
+}
+
+bool WebPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && m_openDialog) {
+        if (watched == m_openDialog) {
+            // The window manager's close or Alt+F4 on the dialog itself.
+            if (event->spontaneous())
+                m_closeRequested = true;
+        } else if (watched == m_watchedWindow) {
+            // The window is being closed while the page waits: the page's dialogs end here, so
+            // the window's own question is the only one on the screen.
+            m_dialogsStopped = true;
+            m_openDialog->reject();
+        }
+    }
+    return QWebEnginePage::eventFilter(watched, event);
+}
+
 void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
 {
     QMessageBox box(QMessageBox::Information, applicationCaption(), pageMessageText(msg),
                     QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText);
     decorate(&box);
-    box.exec();
+    int result = 0;
+    runPageDialog(box, result);
 }
 
 bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
@@ -86,7 +186,8 @@ bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
                     QMessageBox::Ok | QMessageBox::Cancel, dialogParent());
     box.setTextFormat(Qt::PlainText);
     decorate(&box);
-    return box.exec() == QMessageBox::Ok;
+    int result = 0;
+    return runPageDialog(box, result) == DialogEnd::Answered && result == QMessageBox::Ok;
 }
 
 bool WebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &defaultValue,
@@ -98,7 +199,8 @@ bool WebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &
     dialog.setTextValue(defaultValue);
     for (QLabel *label : dialog.findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
-    if (dialog.exec() != QDialog::Accepted)
+    int answer = 0;
+    if (runPageDialog(dialog, answer) != DialogEnd::Answered || answer != QDialog::Accepted)
         return false;
     *result = dialog.textValue();
     return true;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QWebEnginePage>
 
 class QAuthenticator;
+
 class QWebEngineCertificateError;
 
 // The page of every view: answers the engine's questions the way a user's browser would, with
@@ -15,6 +19,14 @@ class WebPage final : public QWebEnginePage
 public:
     WebPage(QWebEngineProfile *profile, QObject *parent);
     ~WebPage() override;
+
+    // The page's alert, confirm or prompt on the screen, or null. It holds the page (its
+    // script waits) but not the program: the window's own close still works while it is up.
+    QDialog *openDialog() const { return m_openDialog; }
+    // Whether the user has stopped this page's dialogs (until the next page is loaded).
+    bool dialogsStopped() const { return m_dialogsStopped; }
+    // How many page dialogs this page has shown so far.
+    int dialogsShown() const { return m_dialogsShown; }
 
 signals:
     // A refused certificate ended a load; the view shows why.
@@ -31,10 +43,24 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceID) override;
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    enum class DialogEnd { Answered, Dismissed };
+    // Shows a page dialog and waits for it; Dismissed when the user closed it or ended the page's
+    // dialogs. In a quick run of dialogs it offers to stop them; a close request of the user
+    // (on the dialog or its window) stops them and, from the dialog, reaches the window.
+    DialogEnd runPageDialog(QDialog &dialog, int &result);
     void askCredentials(const QUrl &url, QAuthenticator *authenticator, const QString &host);
     void refuseCertificate(const QWebEngineCertificateError &error);
     void askPermission(const QUrl &origin, Feature feature);
     void askExternalOpen(const QUrl &url);
     QWidget *dialogParent() const;
+
+    QPointer<QDialog> m_openDialog;
+    QPointer<QWidget> m_watchedWindow;
+    QElapsedTimer m_sinceLastDialog;
+    bool m_dialogsStopped = false;
+    bool m_closeRequested = false;
+    int m_dialogsShown = 0;
 };

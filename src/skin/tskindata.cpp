@@ -38,6 +38,17 @@ bool isStandardDialog(const QWidget *window)
     return QByteArrayView(window->metaObject()->className()).startsWith("QtWebEngine");
 }
 
+// The web engine's own widgets: the page's drawing surface is a Qt Quick widget (its class
+// name is QQuickWidget's or one in the engine's namespace, depending on the version) that the
+// engine makes anew for every new renderer, parentless at first, and only then puts inside the
+// view. It is never a window of the program, whatever it is at the moment it is polished; the
+// program has no Qt Quick windows of its own.
+bool isEngineInternal(const QWidget *widget)
+{
+    return widget->inherits("QQuickWidget")
+           || QByteArrayView(widget->metaObject()->className()).startsWith("QtWebEngineCore::");
+}
+
 // Gives a control the system look's colours for every role it has not set itself, so the skinned
 // window's colours reach neither it nor its children.
 void keepSystemLook(QWidget *control)
@@ -184,8 +195,8 @@ bool TSkinData::eventFilter(QObject *watched, QEvent *event)
 void TSkinData::skinWindow(QWidget *window)
 {
     const Qt::WindowType type = window->windowType();
-    if ((type != Qt::Window && type != Qt::Dialog) || isSkinned(window) || isExempt(window, true)
-        || window->windowFlags().testFlag(Qt::FramelessWindowHint)
+    if ((type != Qt::Window && type != Qt::Dialog) || isEngineInternal(window) || isSkinned(window)
+        || isExempt(window, true) || window->windowFlags().testFlag(Qt::FramelessWindowHint)
         || !m_kinds.testFlag(SkinKinds::xcMainMenu)) {
         return;
     }

@@ -49,6 +49,8 @@ private slots:
     void contactLineComposition();
     void rightEdgesOnNarrowBars_data();
     void rightEdgesOnNarrowBars();
+    void exitQuestionCountsDownloads_data();
+    void exitQuestionCountsDownloads();
     void extentsAtTwoWidths_data();
     void extentsAtTwoWidths();
     void tickRepaintsOnlyTheClockPanel();
@@ -192,6 +194,22 @@ void TestStatusBar::textTooWideForItsPanelShowsItsBeginning()
     const QString wide = u"E_Mail：lims@example.com　QQ：10000000"_s;
     QCOMPARE(render(Qt::AlignHCenter, wide), render(Qt::AlignLeft, wide));
     QVERIFY(render(Qt::AlignHCenter, u"QQ"_s) != render(Qt::AlignLeft, u"QQ"_s));
+}
+
+void TestStatusBar::exitQuestionCountsDownloads_data()
+{
+    QTest::addColumn<int>("downloads");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0 << u"确认退出系统？"_s;
+    QTest::newRow("one") << 1 << u"确认退出系统？\n有 1 个下载未完成"_s;
+    QTest::newRow("twelve") << 12 << u"确认退出系统？\n有 12 个下载未完成"_s;
+}
+
+void TestStatusBar::exitQuestionCountsDownloads()
+{
+    QFETCH(int, downloads);
+    QFETCH(QString, text);
+    QCOMPARE(exitQuestionText(u"确认退出系统？"_s, downloads), text);
 }
 
 QTEST_MAIN(TestStatusBar)

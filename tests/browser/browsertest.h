@@ -34,7 +34,7 @@ inline QVariant js(QWebEnginePage *page, const QString &script)
     return evalJs(page, script).value_or(QVariant());
 }
 
-// Calls act with the next modal widget of type T once it is shown and enabled; checks every
+// Calls act with the next modal widget (or page dialog) of type T once it is shown and enabled; checks every
 // 20 ms for at most timeoutMs. exec() dialogs block the caller, so this has to be arranged
 // first. When the time is up, whatever modal widget is open is closed, so a test fails instead
 // of hanging in a dialog nobody answers.
@@ -46,8 +46,12 @@ void whenModal(std::function<void(T *)> act, int timeoutMs = 30000)
     clock->start();
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, act, timeoutMs] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-            dialog && dialog->isVisible() && dialog->isEnabled()) {
+        // Page dialogs hold only their page, not the program: they are not modal.
+        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (!dialog && top->isVisible() && top->inherits("QDialog"))
+                dialog = qobject_cast<T *>(top);
+        if (dialog && dialog->isVisible() && dialog->isEnabled()) {
             timer->deleteLater();
             timer->stop();
             act(dialog);

@@ -44,6 +44,7 @@ private slots:
     void savesExactlyTheServedBytes();
     void unfinishedDownloadLeavesNoFile_data();
     void unfinishedDownloadLeavesNoFile();
+    void runningDownloadsAreCounted();
 };
 
 void tst_DownloadManager::savesExactlyTheServedBytes()
@@ -137,6 +138,22 @@ void tst_DownloadManager::unfinishedDownloadLeavesNoFile()
     }
     QVERIFY(!QFile::exists(target));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+void tst_DownloadManager::runningDownloadsAreCounted()
+{
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(QStringLiteral("/samples"))));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("slow.bin"));
+    QCOMPARE(TEmbeddedWB::unfinishedDownloads(), 0);
+    whenModal<QFileDialog>([&](QFileDialog *dialog) { chooseFile(dialog, target); });
+    // Eleven chunks, a third of a second apart.
+    shell.view->load(server.url(QStringLiteral("/download?size=700000&delay=300&name=slow.bin")));
+    QTRY_COMPARE(TEmbeddedWB::unfinishedDownloads(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(TEmbeddedWB::unfinishedDownloads(), 0, 20000);
+    QTRY_COMPARE(readAll(target), payload(700000));
 }
 
 QTEST_MAIN(tst_DownloadManager)

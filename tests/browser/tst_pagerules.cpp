@@ -14,6 +14,8 @@ private slots:
     void fileFilters();
     void newWindowSize_data();
     void newWindowSize();
+    void newWindowDecision_data();
+    void newWindowDecision();
 };
 
 void tst_PageRules::webSchemes_data()
@@ -83,6 +85,34 @@ void tst_PageRules::newWindowSize()
     QFETCH(QSize, available);
     QFETCH(QSize, expected);
     QCOMPARE(::newWindowSize(requested, available), expected);
+}
+
+void tst_PageRules::newWindowDecision_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("userInitiated");
+    QTest::addColumn<int>("openedInLastSecond");
+    QTest::addColumn<NewWindowDecision>("decision");
+    using D = NewWindowDecision;
+    const QString web = QStringLiteral("http://127.0.0.1/DemoQuorLims/popup");
+    QTest::newRow("click") << web << true << 0 << D::Open;
+    QTest::newRow("blank after click") << u"about:blank"_qs << true << 0 << D::Open;
+    QTest::newRow("empty after click") << QString() << true << 0 << D::Open;
+    QTest::newRow("last of one click") << web << true << maxWindowsPerAction - 1 << D::Open;
+    QTest::newRow("one too many") << web << true << maxWindowsPerAction << D::Block;
+    QTest::newRow("no click") << web << false << 0 << D::Block;
+    QTest::newRow("script, no click") << u"javascript:'x'"_qs << false << 0 << D::Block;
+    QTest::newRow("script after click") << u"javascript:'x'"_qs << true << 0 << D::Refuse;
+    QTest::newRow("script in capitals") << u"JavaScript:void(0)"_qs << true << 0 << D::Refuse;
+}
+
+void tst_PageRules::newWindowDecision()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, userInitiated);
+    QFETCH(int, openedInLastSecond);
+    QFETCH(NewWindowDecision, decision);
+    QCOMPARE(decideNewWindow(QUrl(url), userInitiated, openedInLastSecond), decision);
 }
 
 QTEST_APPLESS_MAIN(tst_PageRules)

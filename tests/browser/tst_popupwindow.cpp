@@ -3,6 +3,7 @@
 
 #include "browsertest.h"
 #include "fixtureserver.h"
+#include "pagerules.h"
 #include "popupwindow.h"
 #include "tembeddedwb.h"
 
@@ -16,6 +17,9 @@ private slots:
     void blankLinkOpensWindowOnSameSession();
     void scriptWindowTakesRequestedSizeAndClosesItself();
     void mainViewCloseIsLeftToItsWindow();
+    void anyWindowOpenTargetLeavesProgramRunning_data();
+    void anyWindowOpenTargetLeavesProgramRunning();
+    void oneClickOpensAFewWindowsAtMost();
 };
 
 void tst_PopupWindow::blankLinkOpensWindowOnSameSession()
@@ -94,6 +98,85 @@ void tst_PopupWindow::mainViewCloseIsLeftToItsWindow()
     QTRY_COMPARE(closeRequested.size(), 2);
     QVERIFY(shell.window.isVisible());
     QVERIFY(shell.view->isVisible());
+}
+
+void tst_PopupWindow::anyWindowOpenTargetLeavesProgramRunning_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("clicked");
+    // What follows: "opens" a window, "blocked" with the notice, or "none" (refused before
+    // anything is opened: a script or a local file as address).
+    QTest::addColumn<QString>("outcome");
+    const char *const kinds[][3] = {
+        {"javascript", "none", "none"},  {"blank", "opens", "blocked"},
+        {"data", "opens", "blocked"},    {"blob", "opens", "blocked"},
+        {"file", "none", "none"},        {"empty", "opens", "blocked"},
+        {"frame", "blocked", "blocked"}, {"disguised", "none", "none"},
+    };
+    for (const auto &row : kinds) {
+        QTest::addRow("%s click", row[0])
+            << QString::fromLatin1(row[0]) << true << QString::fromLatin1(row[1]);
+        QTest::addRow("%s timer", row[0])
+            << QString::fromLatin1(row[0]) << false << QString::fromLatin1(row[2]);
+    }
+}
+
+void tst_PopupWindow::anyWindowOpenTargetLeavesProgramRunning()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, clicked);
+    QFETCH(QString, outcome);
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(
+        shell, server.url(u"/opener?kind="_qs + kind + (clicked ? u""_qs : u"&timer=1"_qs))));
+    QSignalSpy opened(shell.view, &TEmbeddedWB::newWindowOpened);
+    QSignalSpy blocked(shell.view, &TEmbeddedWB::popupBlocked);
+    if (clicked)
+        clickElement(shell.view, QStringLiteral("go"));
+    QTRY_VERIFY(
+        js(shell.view->page(), QStringLiteral("document.getElementById('state').textContent"))
+            .toString()
+            .startsWith(u"done"));
+    if (outcome == u"opens") {
+        // The engine hands the new window over after window.open has returned.
+        QTRY_COMPARE(opened.size(), 1);
+        QPointer<QWidget> popup = opened.first().first().value<QWidget *>();
+        QTRY_VERIFY(popup && popup->isVisible());
+        auto *popupView = popup->findChild<TEmbeddedWB *>();
+        QCOMPARE(evalJs(popupView->page(), QStringLiteral("6 * 7")).value_or(0).toInt(), 42);
+        QVERIFY(blocked.isEmpty());
+    } else if (outcome == u"blocked") {
+        // Without the user's action nothing opens; the view offers to open it once.
+        QTRY_COMPARE(blocked.size(), 1);
+        QVERIFY(shell.view->popupNotice() && shell.view->popupNotice()->isVisible());
+        QVERIFY(opened.isEmpty());
+    } else {
+        // A window, had one been made, is handed over well within this time.
+        QVERIFY(!QTest::qWaitFor([&] { return !opened.isEmpty() || !blocked.isEmpty(); }, 1000));
+    }
+    // Whatever the page asked for, the program and the opener's page go on.
+    QCOMPARE(evalJs(shell.view->page(), QStringLiteral("6 * 7")).value_or(0).toInt(), 42);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != &shell.window)
+            window->close();
+}
+
+void tst_PopupWindow::oneClickOpensAFewWindowsAtMost()
+{
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/opener?kind=blank&count=20"_qs)));
+    QSignalSpy opened(shell.view, &TEmbeddedWB::newWindowOpened);
+    QSignalSpy blocked(shell.view, &TEmbeddedWB::popupBlocked);
+    clickElement(shell.view, QStringLiteral("go"));
+    QTRY_COMPARE(opened.size() + blocked.size(), 20);
+    QVERIFY(opened.size() >= 1);
+    QVERIFY(opened.size() <= maxWindowsPerAction);
+    QVERIFY(shell.view->popupNotice()->isVisible());
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != &shell.window)
+            window->close();
 }
 
 QTEST_MAIN(tst_PopupWindow)

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -11,6 +12,7 @@
 #include "browsertest.h"
 #include "fixtureserver.h"
 #include "tembeddedwb.h"
+#include "webpage.h"
 
 // Receives the addresses the program hands to the desktop.
 class DesktopRecorder : public QObject
@@ -34,6 +36,7 @@ private slots:
     void pageDialogs_data();
     void pageDialogs();
     void leavePageQuestion();
+    void dialogRunCanBeStopped();
     void fileChooserHonoursAcceptedTypes();
     void httpAuthentication_data();
     void httpAuthentication();
@@ -142,6 +145,36 @@ void tst_WebPage::leavePageQuestion()
             QCOMPARE(server.requestCount(QStringLiteral("/samples")), 0);
         }
     }
+}
+
+void tst_WebPage::dialogRunCanBeStopped()
+{
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(QStringLiteral("/keys"))));
+    // The first dialog is plain; the second, right after it, offers to stop the page's dialogs.
+    QList<bool> offered;
+    std::function<void(QMessageBox *)> answer = [&](QMessageBox *box) {
+        offered << (box->checkBox() && box->checkBox()->text() == u"阻止此页面再显示对话框");
+        if (box->checkBox())
+            box->checkBox()->setChecked(true);
+        else
+            whenModal<QMessageBox>(answer);
+        box->button(QMessageBox::Ok)->click();
+    };
+    whenModal<QMessageBox>(answer);
+    shell.view->page()->runJavaScript(QStringLiteral(
+        "setTimeout(() => { for (let i = 0; i < 5; ++i) alert(i); window.answer = confirm('?'); }, 0);"));
+    QTRY_COMPARE(js(shell.view->page(), QStringLiteral("String(window.answer)")).toString(),
+                 u"false"_qs);
+    QCOMPARE(offered, (QList<bool>{false, true}));
+    auto *page = static_cast<WebPage *>(shell.view->page());
+    QVERIFY(page->dialogsStopped());
+    // Until the next page.
+    QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
+    shell.view->load(server.url(QStringLiteral("/keys")));
+    QVERIFY(loaded.wait(15000));
+    QVERIFY(!page->dialogsStopped());
 }
 
 void tst_WebPage::fileChooserHonoursAcceptedTypes()

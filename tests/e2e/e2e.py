@@ -44,6 +44,13 @@ fetch('/loaded');
 HANG_SCRIPT = "setTimeout(() => { while (true) {} }, 300);"
 # Enter in the field asks to close the window, as a page's own close button would.
 CLOSE_SCRIPT = "field.addEventListener('keydown', (e) => { if (e.key === 'Enter') window.close(); });"
+# A page that never lets its dialogs end, and one whose alert comes two seconds after loading.
+TRAP_SCRIPT = "setTimeout(() => { for (;;) alert('x'); }, 300);"
+LATE_ALERT_SCRIPT = "setTimeout(() => alert('late'), 2000);"
+# A web form that does not want to be left half filled.
+LEAVE_SCRIPT = "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });"
+# Fills the script heap until the renderer dies of it (quickly, with a small heap limit).
+OOM_SCRIPT = "setTimeout(() => { const a = []; for (;;) a.push(new Array(1e6).fill(7)); }, 300);"
 
 
 class Fixture:
@@ -75,7 +82,9 @@ class Fixture:
                     return
                 if fixture.mode == "slow":
                     time.sleep(10)
-                script = {"hang": HANG_SCRIPT, "close": CLOSE_SCRIPT}.get(fixture.mode, "")
+                script = {"hang": HANG_SCRIPT, "close": CLOSE_SCRIPT, "oom": OOM_SCRIPT,
+                          "trap": TRAP_SCRIPT, "late-alert": LATE_ALERT_SCRIPT,
+                          "leave": LEAVE_SCRIPT}.get(fixture.mode, "")
                 body = (START_PAGE % script).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -573,6 +582,146 @@ class Faults(ProgramTestCase):
         key("F5")
         self.assertTrue(wait_for(lambda: self.fixture.start_page_requests() >= 2, timeout=10))
         self.assertIsNone(program.exit_status(timeout=0.1))
+
+
+def screenshot_of(wid, cut_bottom=40):
+    """The window's picture as the user sees it, without the status bar's clock."""
+    x, y, w, h = outer_geometry(wid)
+    shot = tempfile.mktemp(suffix=".png")
+    run("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h - cut_bottom, x, y), "+repage", shot)
+    return shot
+
+
+def differing_pixels(left, right):
+    out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "10%", left, right, "null:"],
+                         capture_output=True, text=True, timeout=30)
+    return float(out.stderr.split()[0])
+
+
+def is_confirmation(wid):
+    return "_NET_WM_STATE_ABOVE" in net_wm_state(wid)
+
+
+class PageDialogs(ProgramTestCase):
+    def test_close_request_ends_a_dialog_loop(self):
+        for method in ("alt+F4 on the page's dialog", "window manager closes the main window"):
+            with self.subTest(method):
+                self.fixture.mode = "trap"
+                program = self.start()
+                first = wait_for(program.other_windows, timeout=10)
+                self.assertTrue(first, "the page's dialog did not appear")
+                key("Return")  # the next one follows at once: a run
+                self.assertTrue(wait_for(lambda: program.other_windows() and program.other_windows() != first))
+                if method.startswith("alt"):
+                    key("alt+F4")
+                else:
+                    run("wmctrl", "-ic", hex(program.main))
+                confirmation = wait_for(lambda: [w for w in program.other_windows() if is_confirmation(w)],
+                                        timeout=1)
+                self.assertTrue(confirmation, "no confirmation within a second")
+                self.assertEqual(program.other_windows(), confirmation)
+                key("Escape")  # stay: the page's dialogs are over
+                self.assertTrue(wait_for(lambda: not program.other_windows(), timeout=5))
+                time.sleep(1)
+                self.assertEqual(program.other_windows(), [])
+                self.close_with_confirmation()
+                program.stop()
+                self.program = None
+
+    def test_alert_waits_for_the_confirmation(self):
+        self.fixture.mode = "late-alert"
+        program = self.start()
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        dialog = program.request_close()
+        time.sleep(3)  # the page's alert is due by now
+        self.assertEqual(program.other_windows(), [dialog])
+        self.assertEqual(int(run("xdotool", "getactivewindow")), dialog)
+        key("Escape")  # stay; now the page's alert has its turn
+        alert = wait_for(lambda: [w for w in program.other_windows() if w != dialog], timeout=5)
+        self.assertTrue(alert)
+        self.assertFalse(is_confirmation(alert[0]))
+        key("Return")
+        self.assertTrue(wait_for(lambda: not program.other_windows(), timeout=5))
+        self.close_with_confirmation()
+
+
+    def test_page_asks_before_the_program_ends(self):
+        self.fixture.mode = "leave"
+        program = self.start()
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        x, y, w, h = outer_geometry(program.main)
+        run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1")  # the user acts
+        for leave in (False, True):
+            confirmation = program.request_close()
+            key("Tab", "Return")  # yes, exit
+            question = wait_for(lambda: [w for w in program.other_windows() if w != confirmation
+                                         and not is_confirmation(w)], timeout=5)
+            self.assertTrue(question, "the page's leave question did not come")
+            if not leave:
+                key("Escape")  # stay on the page
+                self.assertTrue(wait_for(lambda: not program.other_windows(), timeout=5))
+                self.assertIsNone(program.exit_status(timeout=2))
+            else:
+                key("Return")
+                self.assertEqual(program.exit_status(), 0)
+
+
+class RendererDeaths(ProgramTestCase):
+    def test_view_survives_kill_reload_twice(self):
+        program = self.start()
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        time.sleep(1)
+        before = screenshot_of(program.main)
+        shots = [before]
+        try:
+            for round_ in (1, 2):
+                renderers = wait_for(program.renderer_pids, timeout=10)
+                self.assertTrue(renderers)
+                for pid in renderers:
+                    os.kill(pid, signal.SIGKILL)
+                wait_for(lambda: not set(renderers) & set(program.renderer_pids()), timeout=5)
+                program.activate()
+                key("F5")
+                self.assertTrue(wait_for(lambda: self.fixture.start_page_requests() >= 1 + round_,
+                                         timeout=10))
+                time.sleep(1.5)  # the page is drawn by now
+                self.assertEqual(program.other_windows(), [])
+                after = screenshot_of(program.main)
+                shots.append(after)
+                # The page is back as it was: no caption bar over it, nothing blank.
+                x, y, w, h = outer_geometry(program.main)
+                self.assertLess(differing_pixels(before, after), w * h * 0.01, "round %d" % round_)
+        finally:
+            for shot in shots:
+                os.unlink(shot)
+
+
+    def test_view_survives_out_of_memory_page(self):
+        program = self.start(extra_env={"QTWEBENGINE_CHROMIUM_FLAGS": "--js-flags=--max-old-space-size=64"})
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        time.sleep(1)
+        before = screenshot_of(program.main)
+        try:
+            self.fixture.mode = "oom"
+            renderers = wait_for(program.renderer_pids, timeout=10)
+            program.activate()
+            key("F5")
+            self.assertTrue(wait_for(lambda: not set(renderers) & set(program.renderer_pids()),
+                                     timeout=30), "the renderer did not run out of memory")
+            self.fixture.mode = "ok"
+            program.activate()
+            key("F5")
+            self.assertTrue(wait_for(lambda: self.fixture.start_page_requests() >= 3, timeout=10))
+            time.sleep(1.5)  # the page is drawn by now
+            self.assertEqual(program.other_windows(), [])
+            after = screenshot_of(program.main)
+            try:
+                x, y, w, h = outer_geometry(program.main)
+                self.assertLess(differing_pixels(before, after), w * h * 0.01)
+            finally:
+                os.unlink(after)
+        finally:
+            os.unlink(before)
 
 
 class SessionEnd(ProgramTestCase):
