@@ -6,6 +6,8 @@
 #include "popupwindow.h"
 #include "tembeddedwb.h"
 
+using namespace Qt::StringLiterals;
+
 class tst_PopupWindow : public QObject
 {
     Q_OBJECT
@@ -46,7 +48,7 @@ void tst_PopupWindow::blankLinkOpensWindowOnSameSession()
            QStringLiteral(
                "document.getElementById('user') && document.getElementById('user').textContent"))
             .toString(),
-        u"当前用户：化验员"_qs);
+        u"当前用户：化验员"_s);
     QCOMPARE(server.requestCount(QStringLiteral("/whoami")), 1);
     QVERIFY(shell.window.isVisible());
     popup->close();

@@ -12,6 +12,8 @@
 #include "fixtureserver.h"
 #include "tembeddedwb.h"
 
+using namespace Qt::StringLiterals;
+
 // Receives the addresses the program hands to the desktop.
 class DesktopRecorder : public QObject
 {
@@ -60,16 +62,16 @@ void tst_WebPage::pageDialogs_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("answer");
 
-    QTest::newRow("alert") << u"alert('样品已保存 <b>x</b>'); window.answer = 'done';"_qs
-                           << u"样品已保存 <b>x</b>"_qs << true << QString() << u"done"_qs;
-    QTest::newRow("confirm yes") << u"window.answer = String(confirm('确认删除样品？'));"_qs
-                                 << u"确认删除样品？"_qs << true << QString() << u"true"_qs;
-    QTest::newRow("confirm no") << u"window.answer = String(confirm('确认删除样品？'));"_qs
-                                << u"确认删除样品？"_qs << false << QString() << u"false"_qs;
-    QTest::newRow("prompt typed") << u"window.answer = String(prompt('样品数量', '1'));"_qs
-                                  << u"样品数量"_qs << true << u"12"_qs << u"12"_qs;
-    QTest::newRow("prompt cancelled") << u"window.answer = String(prompt('样品数量', '1'));"_qs
-                                      << u"样品数量"_qs << false << u"12"_qs << u"null"_qs;
+    QTest::newRow("alert") << u"alert('样品已保存 <b>x</b>'); window.answer = 'done';"_s
+                           << u"样品已保存 <b>x</b>"_s << true << QString() << u"done"_s;
+    QTest::newRow("confirm yes") << u"window.answer = String(confirm('确认删除样品？'));"_s
+                                 << u"确认删除样品？"_s << true << QString() << u"true"_s;
+    QTest::newRow("confirm no") << u"window.answer = String(confirm('确认删除样品？'));"_s
+                                << u"确认删除样品？"_s << false << QString() << u"false"_s;
+    QTest::newRow("prompt typed") << u"window.answer = String(prompt('样品数量', '1'));"_s
+                                  << u"样品数量"_s << true << u"12"_s << u"12"_s;
+    QTest::newRow("prompt cancelled") << u"window.answer = String(prompt('样品数量', '1'));"_s
+                                      << u"样品数量"_s << false << u"12"_s << u"null"_s;
 }
 
 void tst_WebPage::pageDialogs()
@@ -93,7 +95,7 @@ void tst_WebPage::pageDialogs()
             QCOMPARE(box->textFormat(), Qt::PlainText);
         } else if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
             text = input->labelText();
-            QCOMPARE(input->textValue(), u"1"_qs);
+            QCOMPARE(input->textValue(), u"1"_s);
             input->setTextValue(typed);
         }
         if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
@@ -104,7 +106,7 @@ void tst_WebPage::pageDialogs()
         }
         accept ? dialog->accept() : dialog->reject();
     });
-    shell.view->page()->runJavaScript(u"setTimeout(() => { "_qs + script + u" }, 0);"_qs);
+    shell.view->page()->runJavaScript(u"setTimeout(() => { "_s + script + u" }, 0);"_s);
     QTRY_COMPARE(js(shell.view->page(), QStringLiteral("String(window.answer)")).toString(),
                  answer);
     QCOMPARE(title, testWindowTitle());
@@ -170,7 +172,7 @@ void tst_WebPage::fileChooserHonoursAcceptedTypes()
         1);
     QCOMPARE(js(shell.view->page(), QStringLiteral("document.getElementById('file').files[0].name"))
                  .toString(),
-             u"results.csv"_qs);
+             u"results.csv"_s);
     QVERIFY(!native);
     QVERIFY(!filters.isEmpty());
     QVERIFY2(filters.first().contains(u"*.csv") && filters.first().contains(u"*.png"),
@@ -182,12 +184,12 @@ void tst_WebPage::httpAuthentication_data()
     QTest::addColumn<QStringList>("attempts"); // "user:password" per prompt, "" = cancel
     QTest::addColumn<QString>("pageText");
 
-    QTest::newRow("right") << QStringList{u"lab:lims"_qs} << u"已通过验证"_qs;
+    QTest::newRow("right") << QStringList{u"lab:lims"_s} << u"已通过验证"_s;
     QTest::newRow("wrong, then right")
-        << QStringList{u"lab:nope"_qs, u"lab:lims"_qs} << u"已通过验证"_qs;
+        << QStringList{u"lab:nope"_s, u"lab:lims"_s} << u"已通过验证"_s;
     QTest::newRow("wrong, then cancel")
-        << QStringList{u"lab:nope"_qs, QString()} << u"401 需要登录"_qs;
-    QTest::newRow("cancel") << QStringList{QString()} << u"401 需要登录"_qs;
+        << QStringList{u"lab:nope"_s, QString()} << u"401 需要登录"_s;
+    QTest::newRow("cancel") << QStringList{QString()} << u"401 需要登录"_s;
 }
 
 void tst_WebPage::httpAuthentication()
@@ -254,8 +256,8 @@ void tst_WebPage::permissionIsAskedOncePerRun_data()
 {
     QTest::addColumn<bool>("allow");
     QTest::addColumn<QString>("state");
-    QTest::newRow("allowed") << true << u"granted"_qs;
-    QTest::newRow("refused") << false << u"denied"_qs;
+    QTest::newRow("allowed") << true << u"granted"_s;
+    QTest::newRow("refused") << false << u"denied"_s;
 }
 
 void tst_WebPage::permissionIsAskedOncePerRun()
