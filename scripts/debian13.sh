@@ -3,8 +3,9 @@
 # Debian 12 host, running the same scripts/test there. The root lives outside the clone and is
 # reused while intact; whatever is mounted into it is unmounted on every way out.
 # Usage: scripts/debian13.sh [ctest arguments]
+#        scripts/debian13.sh --run COMMAND...   runs COMMAND in the root's copy of the tree instead
 #   LIMS_DEBIAN13_ROOT   where the root lives (default /var/cache/quorlims/trixie)
-#   LIMS_FUZZ_SECONDS    passed on to the inner run (default 30 there)
+#   LIMS_FUZZ_SECONDS, LIMS_ONLY_CTEST  passed on to the inner run (fuzzing 30 s by default there)
 #   LIMS_DEBIAN13_PREPARE_ONLY=1  prepare the root and stop
 # Exit status: 0 when the inner run passed or the run is impossible here (said on stdout).
 set -euo pipefail
@@ -65,7 +66,7 @@ unmount_all() {
     done
     mounted=()
     # Anything left below the root (e.g. from a run killed with SIGKILL) goes too.
-    findmnt -rn -o TARGET | grep -F "$root/" | sort -r | while read -r m; do umount -l "$m" || true; done
+    findmnt -rn -o TARGET | { grep -F "$root/" || true; } | sort -r | while read -r m; do umount -l "$m" || true; done
     return 0
 }
 trap unmount_all EXIT
@@ -92,12 +93,15 @@ mount_all() {
 in_root() { chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     LANG=C.UTF-8 TERM="${TERM:-dumb}" "$@"; }
 
-intact() {
-    [ -f "$marker" ] && [ "$(cat "$marker")" = "$want" ] || return 1
-    [ -x "$root/usr/bin/apt-get" ] && [ -x "$root/usr/bin/cmake" ] || return 1
-    grep -q '^VERSION_ID="13"' "$root/etc/os-release" 2>/dev/null || return 1
-    chroot "$root" /bin/true 2>/dev/null || return 1
-    [ -z "$(chroot "$root" dpkg --audit 2>/dev/null)" ]
+# A root that starts and is Debian 13 is kept; its packages are (re)installed while the marker
+# does not match the package list (e.g. a preparation cut short, or a changed list).
+sound() {
+    [ -x "$root/usr/bin/apt-get" ] && grep -q '^VERSION_ID="13"' "$root/etc/os-release" 2>/dev/null &&
+        chroot "$root" /bin/true 2>/dev/null
+}
+prepared() {
+    [ -f "$marker" ] && [ "$(cat "$marker")" = "$want" ] && [ -x "$root/usr/bin/cmake" ] &&
+        [ -z "$(chroot "$root" dpkg --audit 2>/dev/null)" ]
 }
 
 copy_tree() {
@@ -112,50 +116,65 @@ copy_tree() {
     fi
 }
 
-prepare() {
-    say "preparing the root in $root from $url"
+bootstrap() {
+    say "making a root in $root from $url"
     if [ -e "$root" ]; then
         unmount_all
         if findmnt -rn -o TARGET | grep -qF "$root/"; then
-            say "cannot prepare: something is still mounted below $root"
+            say "cannot remake it: something is still mounted below $root"
             return 1
         fi
         rm -rf --one-file-system "$root"
     fi
+    rm -rf --one-file-system "$root.new"
     mkdir -p "$(dirname "$root")"
     debootstrap --variant=minbase trixie "$root.new" "$url" >"$root.new.log" 2>&1 ||
         { say "debootstrap failed; its log: $root.new.log"; tail -n 20 "$root.new.log"; return 1; }
     mv "$root.new.log" "$root.new/debootstrap.log"
     mv "$root.new" "$root"
+}
+
+install_packages() {
+    say "installing the packages scripts/deps.sh names (log: $root/prepare.log)"
+    rm -f "$marker"
     cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
     mount_all
     copy_tree
-    in_root bash -c "cd $inner/src && bash scripts/deps.sh"
-    in_root apt-get clean
+    if ! in_root bash -c "dpkg --configure -a && cd $inner/src && bash scripts/deps.sh && apt-get clean" \
+        >"$root/prepare.log" 2>&1; then
+        tail -n 30 "$root/prepare.log"
+        say "installing the packages failed"
+        return 1
+    fi
     unmount_all
     echo "$want" >"$marker"
     say "root prepared"
 }
 
 start=$(date +%s)
-if intact; then
+sound || bootstrap
+if prepared; then
     say "reusing the prepared root in $root"
 else
-    rm -f "$marker"
-    rm -rf --one-file-system "$root.new" "$root.new.log"
-    prepare
+    install_packages
 fi
 [ -n "${LIMS_DEBIAN13_PREPARE_ONLY:-}" ] && exit 0
 
 mount_all
 copy_tree
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-say "building and testing in the root (Qt $(in_root dpkg-query -W -f='${Version}' qt6-base-dev))"
+[ "${1:-}" = --run ] || say "building and testing in the root (Qt $(in_root dpkg-query -W -f='${Version}' qt6-base-dev))"
 # The inner run must not start another root, skips the Wine step (a Debian 12 host concern) and
 # uses its own build directory inside the root.
+if [ "${1:-}" = --run ]; then
+    shift
+    set +e
+    in_root DISPLAY="${DISPLAY:-}" bash -c 'cd "$0" && exec "$@"' "$inner/src" "$@"
+    exit
+fi
 set +e
 in_root LIMS_NO_DEBIAN13=1 LIMS_SKIP_WINE=1 LIMS_FUZZ_SECONDS="${LIMS_FUZZ_SECONDS:-30}" \
-    LIMS_BUILD_DIR=build CI="${CI:-}" bash -c 'cd "$0" && exec bash scripts/test "$@"' "$inner/src" "$@"
+    LIMS_BUILD_DIR=build LIMS_ONLY_CTEST="${LIMS_ONLY_CTEST:-}" CI="${CI:-}" bash -c 'cd "$0" && exec bash scripts/test "$@"' "$inner/src" "$@"
 status=$?
 set -e
 say "inner run finished with status $status after $(($(date +%s) - start)) s"

@@ -6,13 +6,17 @@
 #include "apptitle.h"
 #include "errorbox.h"
 #include "renderingpath.h"
+#include "startuplog.h"
 
 int runProgram(int &argc, char **argv, const QUrl &startUrl)
 {
     // The web engine shares GL contexts with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const bool openGLAvailable = prepareRenderingPath();
+    if (!openGLAvailable)
+        dropNoOpenGLNotices();
     TApplication app(argc, argv);
+    quietEngineStartupReport();
     QCoreApplication::setApplicationName(QStringLiteral("QuorLimsDemo"));
     QGuiApplication::setApplicationDisplayName(applicationTitle());
     QGuiApplication::setDesktopFileName(QStringLiteral("QuorLimsDemo"));
