@@ -152,6 +152,13 @@ install_packages() {
 }
 
 start=$(date +%s)
+# One run at a time per root: another run's unmounting would pull the floor from under this one.
+mkdir -p "$(dirname "$root")"
+exec 9>"$root.lock"
+if ! flock -n 9; then
+    say "waiting for another run that uses $root"
+    flock 9
+fi
 sound || bootstrap
 if prepared; then
     say "reusing the prepared root in $root"
