@@ -254,14 +254,30 @@ void tst_WebPage::selfSignedCertificateIsRefused()
 
 void tst_WebPage::permissionIsAskedOncePerRun_data()
 {
+    // Each request leaves "granted" or "denied" in window.state.
+    const QString notification = u"Notification.requestPermission().then(r => window.state = r)"_s;
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("wording");
     QTest::addColumn<bool>("allow");
     QTest::addColumn<QString>("state");
-    QTest::newRow("allowed") << true << u"granted"_s;
-    QTest::newRow("refused") << false << u"denied"_s;
+    QTest::newRow("notifications allowed") << notification << u"通知"_s << true << u"granted"_s;
+    QTest::newRow("notifications refused") << notification << u"通知"_s << false << u"denied"_s;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Kinds only the newer engine asks about.
+    const QString clipboard = u"navigator.clipboard.readText().then(() => window.state = "
+                              u"'granted', () => window.state = 'denied')"_s;
+    const QString fonts = u"window.queryLocalFonts().then(() => window.state = 'granted', "
+                          u"() => window.state = 'denied')"_s;
+    QTest::newRow("clipboard allowed") << clipboard << u"剪贴板"_s << true << u"granted"_s;
+    QTest::newRow("clipboard refused") << clipboard << u"剪贴板"_s << false << u"denied"_s;
+    QTest::newRow("local fonts allowed") << fonts << u"字体"_s << true << u"granted"_s;
+#endif
 }
 
 void tst_WebPage::permissionIsAskedOncePerRun()
 {
+    QFETCH(QString, request);
+    QFETCH(QString, wording);
     QFETCH(bool, allow);
     QFETCH(QString, state);
 
@@ -275,17 +291,23 @@ void tst_WebPage::permissionIsAskedOncePerRun()
         question = box->text();
         allow ? box->button(QMessageBox::Yes)->click() : box->button(QMessageBox::No)->click();
     });
-    const QString request = QStringLiteral(
-        "window.state = ''; Notification.requestPermission().then(r => window.state = r); true");
-    js(shell.view->page(), request);
+    // Asked from a click, as a page asks: some kinds need the user's gesture.
+    const QString button =
+        u"window.state = ''; document.getElementById('ask')?.remove(); "
+        u"document.body.insertAdjacentHTML('beforeend', '<button id=ask>ask</button>'); "
+        u"document.getElementById('ask').onclick = () => "_s
+        + request + u"; true"_s;
+    js(shell.view->page(), button);
+    clickElement(shell.view, QStringLiteral("ask"));
     QTRY_COMPARE(js(shell.view->page(), QStringLiteral("window.state")).toString(), state);
     QCOMPARE(asked, 1);
-    QVERIFY2(question.contains(u"127.0.0.1") && question.contains(u"通知"), qPrintable(question));
+    QVERIFY2(question.contains(u"127.0.0.1") && question.contains(wording), qPrintable(question));
 
     // Asked again in the same run: the answer stands without a second question.
     shell.view->reload();
     QVERIFY(QSignalSpy(shell.view, &QWebEngineView::loadFinished).wait(15000));
-    js(shell.view->page(), request);
+    js(shell.view->page(), button);
+    clickElement(shell.view, QStringLiteral("ask"));
     QTRY_COMPARE(js(shell.view->page(), QStringLiteral("window.state")).toString(), state);
     QCOMPARE(asked, 1);
 }
