@@ -3,7 +3,8 @@
 # and builds the Windows side of the install rules (the icon in the resource file). Qt for
 # Windows is not at hand: a source that includes no Qt header is compiled to an object; one that
 # does is only syntax-checked, against the host's Qt headers (Core, Gui, Widgets), which declare
-# the same API.
+# the same API. Qt's Windows-only headers are not among Linux Qt's: scripts/check-windows/ stands
+# in for the one the Qt headers need.
 # Exits 77 (a skip for ctest) when the cross compiler is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ fi
 qt_headers=$(pkg-config --variable=includedir Qt6Core 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt6)
 qt_includes=()
 for module in QtCore QtGui QtWidgets; do qt_includes+=(-isystem "$qt_headers/$module"); done
-qt_includes=(-isystem "$qt_headers" "${qt_includes[@]}")
+qt_includes=(-isystem "$PWD/scripts/check-windows" -isystem "$qt_headers" "${qt_includes[@]}")
 
 # The defines and warnings a Windows build of the project gets from Qt6::Platform and
 # cmake/settings.cmake.

@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12. Idempotent: apt is only
+# Installs what building, running and testing need on Debian 12 or 13. Idempotent: apt is only
 # asked when a package is missing.
 set -euo pipefail
+
+# The sanitizer runtime is named after the default clang's major version, which differs by release.
+. /etc/os-release
+case "${ID:-}:${VERSION_ID:-}" in
+debian:12) clang_rt=libclang-rt-14-dev ;;
+debian:13) clang_rt=libclang-rt-19-dev ;;
+ubuntu:24.04) clang_rt=libclang-rt-18-dev ;;
+*)
+    echo "deps.sh: ${PRETTY_NAME:-this system} is not Debian 12 or 13; trying Debian 13's package names" >&2
+    clang_rt=libclang-rt-19-dev
+    ;;
+esac
+
 packages=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev
     libsm-dev libice-dev zlib1g-dev
-    clang libclang-rt-14-dev
+    clang "$clang_rt"
     xvfb xauth openbox xdotool x11-utils wmctrl imagemagick
     x11-xserver-utils weston qt6-wayland
     fonts-wqy-microhei fonts-arphic-uming qt6-translations-l10n

@@ -6,6 +6,7 @@
 #include "apptitle.h"
 #include "errorbox.h"
 #include "renderingpath.h"
+#include "startuplog.h"
 #include "uilanguage.h"
 #include "windowsystem.h"
 
@@ -14,6 +15,8 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
     // The web engine shares GL contexts with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const bool openGLAvailable = prepareRenderingPath();
+    if (!openGLAvailable)
+        dropNoOpenGLNotices();
     // The choice holds for this process only: programs started from here see the user's own
     // environment.
     const QByteArray platform =
@@ -24,6 +27,7 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
     TApplication app(argc, argv);
     if (!platform.isEmpty())
         qunsetenv("QT_QPA_PLATFORM");
+    quietEngineStartupReport();
     QCoreApplication::setApplicationName(QStringLiteral("QuorLimsDemo"));
     QGuiApplication::setApplicationDisplayName(applicationTitle());
     QGuiApplication::setDesktopFileName(QStringLiteral("QuorLimsDemo"));

@@ -42,25 +42,31 @@ QStringList nameFiltersForAccept(const QStringList &acceptedTypes)
     return {QStringLiteral("可接受的文件 (%1)").arg(patterns.join(u' ')), all};
 }
 
-QString featureDescription(QWebEnginePage::Feature feature)
+QString permissionDescription(PermissionKind kind)
 {
-    switch (feature) {
-    case QWebEnginePage::Notifications:
+    switch (kind) {
+    case PermissionKind::Notifications:
         return QStringLiteral("显示通知");
-    case QWebEnginePage::Geolocation:
+    case PermissionKind::Geolocation:
         return QStringLiteral("获取您的位置");
-    case QWebEnginePage::MediaAudioCapture:
+    case PermissionKind::Microphone:
         return QStringLiteral("使用麦克风");
-    case QWebEnginePage::MediaVideoCapture:
+    case PermissionKind::Camera:
         return QStringLiteral("使用摄像头");
-    case QWebEnginePage::MediaAudioVideoCapture:
+    case PermissionKind::CameraAndMicrophone:
         return QStringLiteral("使用摄像头和麦克风");
-    case QWebEnginePage::DesktopVideoCapture:
+    case PermissionKind::ScreenCapture:
         return QStringLiteral("录制屏幕");
-    case QWebEnginePage::DesktopAudioVideoCapture:
+    case PermissionKind::ScreenAndAudioCapture:
         return QStringLiteral("录制屏幕和声音");
-    case QWebEnginePage::MouseLock:
+    case PermissionKind::MouseLock:
         return QStringLiteral("锁定鼠标指针");
+    case PermissionKind::Clipboard:
+        return QStringLiteral("读取和更改剪贴板");
+    case PermissionKind::LocalFonts:
+        return QStringLiteral("使用本机安装的字体");
+    case PermissionKind::Other:
+        return {};
     }
     return {};
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QWebEnginePage>
 
 // Decisions the browser view takes about page requests, without widgets.
 
@@ -14,8 +14,23 @@ bool isWebScheme(const QString &scheme);
 // accepted pattern first, then "all files"; only "all files" when nothing usable is given.
 QStringList nameFiltersForAccept(const QStringList &acceptedTypes);
 
+// What a site may ask to use, whatever the engine's own names for it.
+enum class PermissionKind {
+    Notifications,
+    Geolocation,
+    Microphone,
+    Camera,
+    CameraAndMicrophone,
+    ScreenCapture,
+    ScreenAndAudioCapture,
+    MouseLock,
+    Clipboard,
+    LocalFonts,
+    Other, // anything the program does not know: refused without asking
+};
+
 // The user's wording for a permission, e.g. "使用摄像头"; empty for one never asked about.
-QString featureDescription(QWebEnginePage::Feature feature);
+QString permissionDescription(PermissionKind kind);
 
 // The size for a new window: what the page asks for, else a default, always inside available.
 QSize newWindowSize(const QSize &requested, const QSize &available);

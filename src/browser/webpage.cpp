@@ -22,6 +22,7 @@
 #include <QWebEngineView>
 
 #include "pagerules.h"
+#include "permissions.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
                 askCredentials(url, auth, proxyHost);
             });
     connect(this, &QWebEnginePage::certificateError, this, &WebPage::refuseCertificate);
-    connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::askPermission);
+    routePermissionRequests(
+        this, [this](const PermissionQuestion &question) { askPermission(question); });
     // Stopped dialogs stay stopped for the rest of the page, not for the next one.
     connect(this, &QWebEnginePage::loadStarted, this, [this] {
         m_dialogsStopped = false;
@@ -322,27 +324,26 @@ void WebPage::refuseCertificate(const QWebEngineCertificateError &error)
     emit certificateRefused(error.url(), error.description());
 }
 
-void WebPage::askPermission(const QUrl &origin, Feature feature)
+void WebPage::askPermission(const PermissionQuestion &question)
 {
-    const QString what = featureDescription(feature);
-    const auto key = qMakePair(origin.toString(), int(feature));
+    const QString what = permissionDescription(question.kind);
+    const auto key = qMakePair(question.origin.toString(), int(question.kind));
     if (what.isEmpty()) {
-        setFeaturePermission(origin, feature, PermissionDeniedByUser);
+        question.answer(false);
         return;
     }
     if (const auto known = permissionAnswers().constFind(key);
         known != permissionAnswers().cend()) {
-        setFeaturePermission(origin, feature,
-                             *known ? PermissionGrantedByUser : PermissionDeniedByUser);
+        question.answer(*known);
         return;
     }
     QPointer<WebPage> self(this);
-    QTimer::singleShot(0, this, [self, origin, feature, what, key] {
+    QTimer::singleShot(0, this, [self, question, what, key] {
         if (!self)
             return;
         QMessageBox box(QMessageBox::Question, applicationCaption(),
                         QStringLiteral("网站 %1 请求%2。\n\n是否允许？（本次运行期间有效）")
-                            .arg(siteName(origin), what),
+                            .arg(siteName(question.origin), what),
                         QMessageBox::Yes | QMessageBox::No, self->dialogParent());
         box.setTextFormat(Qt::PlainText);
         box.setDefaultButton(QMessageBox::No);
@@ -350,7 +351,6 @@ void WebPage::askPermission(const QUrl &origin, Feature feature)
         const bool granted = box.exec() == QMessageBox::Yes;
         permissionAnswers().insert(key, granted);
         if (self)
-            self->setFeaturePermission(origin, feature,
-                                       granted ? PermissionGrantedByUser : PermissionDeniedByUser);
+            question.answer(granted);
     });
 }

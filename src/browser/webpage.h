@@ -8,6 +8,7 @@
 class QAuthenticator;
 
 class QWebEngineCertificateError;
+struct PermissionQuestion;
 
 // The page of every view: answers the engine's questions the way a user's browser would, with
 // the program's own dialogs (application title as caption, application icon).
@@ -53,7 +54,7 @@ private:
     DialogEnd runPageDialog(QDialog &dialog, int &result);
     void askCredentials(const QUrl &url, QAuthenticator *authenticator, const QString &host);
     void refuseCertificate(const QWebEngineCertificateError &error);
-    void askPermission(const QUrl &origin, Feature feature);
+    void askPermission(const PermissionQuestion &question);
     void askExternalOpen(const QUrl &url);
     QWidget *dialogParent() const;
 

@@ -9,6 +9,8 @@
 #include "fixtureserver.h"
 #include "tembeddedwb.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What demo/server.py sends for /download?size=n.
@@ -88,9 +90,9 @@ void tst_DownloadManager::unfinishedDownloadLeavesNoFile_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("state");
-    QTest::newRow("connection cut") << u"cut"_qs << u"失败"_qs;
-    QTest::newRow("cancelled in the window") << u"cancel"_qs << u"已取消"_qs;
-    QTest::newRow("save dialog cancelled") << u"dialog"_qs << QString();
+    QTest::newRow("connection cut") << u"cut"_s << u"失败"_s;
+    QTest::newRow("cancelled in the window") << u"cancel"_s << u"已取消"_s;
+    QTest::newRow("save dialog cancelled") << u"dialog"_s << QString();
 }
 
 void tst_DownloadManager::unfinishedDownloadLeavesNoFile()

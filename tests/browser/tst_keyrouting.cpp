@@ -3,6 +3,8 @@
 #include "hostsettings.h"
 #include "keyrouting.h"
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(BrowserAction)
 
 class tst_KeyRouting : public QObject
@@ -78,18 +80,18 @@ void tst_KeyRouting::acceptLanguage_data()
     QTest::addColumn<QStringList>("uiLanguages");
     QTest::addColumn<QString>("header");
 
-    QTest::newRow("C locale") << QStringList{u"C"_qs} << u"zh-CN,zh;q=0.9,en;q=0.8"_qs;
-    QTest::newRow("POSIX") << QStringList{u"POSIX"_qs} << u"zh-CN,zh;q=0.9,en;q=0.8"_qs;
-    QTest::newRow("nothing") << QStringList{} << u"zh-CN,zh;q=0.9,en;q=0.8"_qs;
-    QTest::newRow("zh_CN") << QStringList{u"zh_CN"_qs} << u"zh-CN,zh;q=0.9"_qs;
-    QTest::newRow("Qt's zh list") << QStringList{u"zh-Hans-CN"_qs, u"zh-CN"_qs, u"zh"_qs}
-                                  << u"zh-Hans-CN,zh;q=0.9,zh-CN;q=0.8"_qs;
-    QTest::newRow("en then de") << QStringList{u"en-US"_qs, u"en"_qs, u"de-DE"_qs}
-                                << u"en-US,en;q=0.9,de-DE;q=0.8,de;q=0.7"_qs;
+    QTest::newRow("C locale") << QStringList{u"C"_s} << u"zh-CN,zh;q=0.9,en;q=0.8"_s;
+    QTest::newRow("POSIX") << QStringList{u"POSIX"_s} << u"zh-CN,zh;q=0.9,en;q=0.8"_s;
+    QTest::newRow("nothing") << QStringList{} << u"zh-CN,zh;q=0.9,en;q=0.8"_s;
+    QTest::newRow("zh_CN") << QStringList{u"zh_CN"_s} << u"zh-CN,zh;q=0.9"_s;
+    QTest::newRow("Qt's zh list") << QStringList{u"zh-Hans-CN"_s, u"zh-CN"_s, u"zh"_s}
+                                  << u"zh-Hans-CN,zh;q=0.9,zh-CN;q=0.8"_s;
+    QTest::newRow("en then de") << QStringList{u"en-US"_s, u"en"_s, u"de-DE"_s}
+                                << u"en-US,en;q=0.9,de-DE;q=0.8,de;q=0.7"_s;
     QTest::newRow("many stay positive")
-        << QStringList{u"a1"_qs, u"a2"_qs, u"a3"_qs, u"a4"_qs, u"a5"_qs, u"a6"_qs,
-                       u"a7"_qs, u"a8"_qs, u"a9"_qs, u"b1"_qs, u"b2"_qs}
-        << u"a1,a2;q=0.9,a3;q=0.8,a4;q=0.7,a5;q=0.6,a6;q=0.5,a7;q=0.4,a8;q=0.3,a9;q=0.2,b1;q=0.1,b2;q=0.1"_qs;
+        << QStringList{u"a1"_s, u"a2"_s, u"a3"_s, u"a4"_s, u"a5"_s, u"a6"_s,
+                       u"a7"_s, u"a8"_s, u"a9"_s, u"b1"_s, u"b2"_s}
+        << u"a1,a2;q=0.9,a3;q=0.8,a4;q=0.7,a5;q=0.6,a6;q=0.5,a7;q=0.4,a8;q=0.3,a9;q=0.2,b1;q=0.1,b2;q=0.1"_s;
 }
 
 void tst_KeyRouting::acceptLanguage()

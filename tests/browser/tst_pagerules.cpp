@@ -3,6 +3,8 @@
 
 #include "pagerules.h"
 
+using namespace Qt::StringLiterals;
+
 class tst_PageRules : public QObject
 {
     Q_OBJECT
@@ -16,6 +18,8 @@ private slots:
     void newWindowSize();
     void newWindowDecision_data();
     void newWindowDecision();
+    void permissionWording_data();
+    void permissionWording();
 };
 
 void tst_PageRules::webSchemes_data()
@@ -41,15 +45,15 @@ void tst_PageRules::fileFilters_data()
     QTest::addColumn<QStringList>("mustContain"); // patterns in the first filter
     QTest::addColumn<int>("filters");
 
-    QTest::newRow("nothing") << QStringList{} << QStringList{u"*"_qs} << 1;
-    QTest::newRow("extensions") << QStringList{u".csv"_qs, u".XLSX"_qs}
-                                << QStringList{u"*.csv"_qs, u"*.xlsx"_qs} << 2;
-    QTest::newRow("mime type") << QStringList{u"image/png"_qs} << QStringList{u"*.png"_qs} << 2;
-    QTest::newRow("mime family") << QStringList{u"image/*"_qs}
-                                 << QStringList{u"*.png"_qs, u"*.jpg"_qs} << 2;
-    QTest::newRow("unknown only") << QStringList{u"x-nothing/none"_qs} << QStringList{u"*"_qs} << 1;
-    QTest::newRow("mixed, spaces") << QStringList{u" .csv "_qs, u"application/pdf"_qs}
-                                   << QStringList{u"*.csv"_qs, u"*.pdf"_qs} << 2;
+    QTest::newRow("nothing") << QStringList{} << QStringList{u"*"_s} << 1;
+    QTest::newRow("extensions") << QStringList{u".csv"_s, u".XLSX"_s}
+                                << QStringList{u"*.csv"_s, u"*.xlsx"_s} << 2;
+    QTest::newRow("mime type") << QStringList{u"image/png"_s} << QStringList{u"*.png"_s} << 2;
+    QTest::newRow("mime family") << QStringList{u"image/*"_s} << QStringList{u"*.png"_s, u"*.jpg"_s}
+                                 << 2;
+    QTest::newRow("unknown only") << QStringList{u"x-nothing/none"_s} << QStringList{u"*"_s} << 1;
+    QTest::newRow("mixed, spaces") << QStringList{u" .csv "_s, u"application/pdf"_s}
+                                   << QStringList{u"*.csv"_s, u"*.pdf"_s} << 2;
 }
 
 void tst_PageRules::fileFilters()
@@ -96,14 +100,14 @@ void tst_PageRules::newWindowDecision_data()
     using D = NewWindowDecision;
     const QString web = QStringLiteral("http://127.0.0.1/DemoQuorLims/popup");
     QTest::newRow("click") << web << true << 0 << D::Open;
-    QTest::newRow("blank after click") << u"about:blank"_qs << true << 0 << D::Open;
+    QTest::newRow("blank after click") << u"about:blank"_s << true << 0 << D::Open;
     QTest::newRow("empty after click") << QString() << true << 0 << D::Open;
     QTest::newRow("last of one click") << web << true << maxWindowsPerAction - 1 << D::Open;
     QTest::newRow("one too many") << web << true << maxWindowsPerAction << D::Block;
     QTest::newRow("no click") << web << false << 0 << D::Block;
-    QTest::newRow("script, no click") << u"javascript:'x'"_qs << false << 0 << D::Block;
-    QTest::newRow("script after click") << u"javascript:'x'"_qs << true << 0 << D::Refuse;
-    QTest::newRow("script in capitals") << u"JavaScript:void(0)"_qs << true << 0 << D::Refuse;
+    QTest::newRow("script, no click") << u"javascript:'x'"_s << false << 0 << D::Block;
+    QTest::newRow("script after click") << u"javascript:'x'"_s << true << 0 << D::Refuse;
+    QTest::newRow("script in capitals") << u"JavaScript:void(0)"_s << true << 0 << D::Refuse;
 }
 
 void tst_PageRules::newWindowDecision()
@@ -113,6 +117,32 @@ void tst_PageRules::newWindowDecision()
     QFETCH(int, openedInLastSecond);
     QFETCH(NewWindowDecision, decision);
     QCOMPARE(decideNewWindow(QUrl(url), userInitiated, openedInLastSecond), decision);
+}
+
+void tst_PageRules::permissionWording_data()
+{
+    QTest::addColumn<PermissionKind>("kind");
+    QTest::addColumn<QString>("wording");
+    QTest::newRow("notifications") << PermissionKind::Notifications << u"显示通知"_s;
+    QTest::newRow("location") << PermissionKind::Geolocation << u"获取您的位置"_s;
+    QTest::newRow("microphone") << PermissionKind::Microphone << u"使用麦克风"_s;
+    QTest::newRow("camera") << PermissionKind::Camera << u"使用摄像头"_s;
+    QTest::newRow("camera and microphone")
+        << PermissionKind::CameraAndMicrophone << u"使用摄像头和麦克风"_s;
+    QTest::newRow("screen") << PermissionKind::ScreenCapture << u"录制屏幕"_s;
+    QTest::newRow("screen and sound")
+        << PermissionKind::ScreenAndAudioCapture << u"录制屏幕和声音"_s;
+    QTest::newRow("mouse lock") << PermissionKind::MouseLock << u"锁定鼠标指针"_s;
+    QTest::newRow("clipboard") << PermissionKind::Clipboard << u"读取和更改剪贴板"_s;
+    QTest::newRow("local fonts") << PermissionKind::LocalFonts << u"使用本机安装的字体"_s;
+    QTest::newRow("unknown: refused unasked") << PermissionKind::Other << QString();
+}
+
+void tst_PageRules::permissionWording()
+{
+    QFETCH(PermissionKind, kind);
+    QFETCH(QString, wording);
+    QCOMPARE(permissionDescription(kind), wording);
 }
 
 QTEST_APPLESS_MAIN(tst_PageRules)

@@ -7,6 +7,8 @@
 #include "popupwindow.h"
 #include "tembeddedwb.h"
 
+using namespace Qt::StringLiterals;
+
 class tst_PopupWindow : public QObject
 {
     Q_OBJECT
@@ -50,7 +52,7 @@ void tst_PopupWindow::blankLinkOpensWindowOnSameSession()
            QStringLiteral(
                "document.getElementById('user') && document.getElementById('user').textContent"))
             .toString(),
-        u"当前用户：化验员"_qs);
+        u"当前用户：化验员"_s);
     QCOMPARE(server.requestCount(QStringLiteral("/whoami")), 1);
     QVERIFY(shell.window.isVisible());
     popup->close();
@@ -128,8 +130,8 @@ void tst_PopupWindow::anyWindowOpenTargetLeavesProgramRunning()
     QFETCH(QString, outcome);
     FixtureServer server;
     Shell shell;
-    QVERIFY(openShell(
-        shell, server.url(u"/opener?kind="_qs + kind + (clicked ? u""_qs : u"&timer=1"_qs))));
+    QVERIFY(openShell(shell,
+                      server.url(u"/opener?kind="_s + kind + (clicked ? u""_s : u"&timer=1"_s))));
     QSignalSpy opened(shell.view, &TEmbeddedWB::newWindowOpened);
     QSignalSpy blocked(shell.view, &TEmbeddedWB::popupBlocked);
     if (clicked)
@@ -166,7 +168,7 @@ void tst_PopupWindow::oneClickOpensAFewWindowsAtMost()
 {
     FixtureServer server;
     Shell shell;
-    QVERIFY(openShell(shell, server.url(u"/opener?kind=blank&count=20"_qs)));
+    QVERIFY(openShell(shell, server.url(u"/opener?kind=blank&count=20"_s)));
     QSignalSpy opened(shell.view, &TEmbeddedWB::newWindowOpened);
     QSignalSpy blocked(shell.view, &TEmbeddedWB::popupBlocked);
     clickElement(shell.view, QStringLiteral("go"));

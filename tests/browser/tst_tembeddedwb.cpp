@@ -28,6 +28,8 @@
 #include "hostsettings.h"
 #include "tembeddedwb.h"
 
+using namespace Qt::StringLiterals;
+
 class tst_TEmbeddedWB : public QObject
 {
     Q_OBJECT
@@ -151,10 +153,10 @@ void tst_TEmbeddedWB::editingKeysReachPage_data()
     QTest::addColumn<QString>("valueAfter");
     QTest::addColumn<int>("caretAfter");
 
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << u"Backspace"_qs << u"ab"_qs << 2;
-    QTest::newRow("Enter") << int(Qt::Key_Return) << u"Enter"_qs << u"abc"_qs << 3;
-    QTest::newRow("Left") << int(Qt::Key_Left) << u"ArrowLeft"_qs << u"abc"_qs << 2;
-    QTest::newRow("Right") << int(Qt::Key_Right) << u"ArrowRight"_qs << u"abc"_qs << 3;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << u"Backspace"_s << u"ab"_s << 2;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << u"Enter"_s << u"abc"_s << 3;
+    QTest::newRow("Left") << int(Qt::Key_Left) << u"ArrowLeft"_s << u"abc"_s << 2;
+    QTest::newRow("Right") << int(Qt::Key_Right) << u"ArrowRight"_s << u"abc"_s << 3;
 }
 
 void tst_TEmbeddedWB::editingKeysReachPage()
@@ -250,7 +252,7 @@ void tst_TEmbeddedWB::pageFocusTakesTypingWithoutClick()
              0);
     QTRY_COMPARE(
         js(shell.view->page(), QStringLiteral("document.getElementById('user').value")).toString(),
-        u"lab1"_qs);
+        u"lab1"_s);
 }
 
 void tst_TEmbeddedWB::unreachableStartPageLeavesViewUsable()
@@ -294,14 +296,14 @@ void tst_TEmbeddedWB::signInSurvivesRestart()
     };
     const QString signedIn =
         run({QStringLiteral("signin"), server.url().toString(), QStringLiteral("化验员")});
-    QCOMPARE(signedIn, u"当前用户：化验员"_qs);
+    QCOMPARE(signedIn, u"当前用户：化验员"_s);
     QVERIFY(
         QFileInfo(home.filePath(QStringLiteral("data/QuorLimsDemoSignInTest/QtWebEngine/QuorLims")))
             .isDir());
     // A new start of the program: the server still knows the user by the stored cookie.
     const QString again =
         run({QStringLiteral("whoami"), server.url(QStringLiteral("/whoami")).toString()});
-    QCOMPARE(again, u"当前用户：化验员"_qs);
+    QCOMPARE(again, u"当前用户：化验员"_s);
 }
 
 void tst_TEmbeddedWB::accelerators_data()
@@ -315,31 +317,29 @@ void tst_TEmbeddedWB::accelerators_data()
     const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier,
                                 alt = Qt::AltModifier;
     const QString keys = QStringLiteral("/keys"), consume = QStringLiteral("/consume");
-    QTest::newRow("F5") << u"F5"_qs << int(Qt::Key_F5) << none << keys << Effect::Reloaded;
-    QTest::newRow("Ctrl+R") << u"ctrl+r"_qs << int(Qt::Key_R) << ctrl << keys << Effect::Reloaded;
-    QTest::newRow("Ctrl+F5") << u"ctrl+F5"_qs << int(Qt::Key_F5) << ctrl << keys
-                             << Effect::Reloaded;
-    QTest::newRow("Alt+Left") << u"alt+Left"_qs << int(Qt::Key_Left) << alt << keys
+    QTest::newRow("F5") << u"F5"_s << int(Qt::Key_F5) << none << keys << Effect::Reloaded;
+    QTest::newRow("Ctrl+R") << u"ctrl+r"_s << int(Qt::Key_R) << ctrl << keys << Effect::Reloaded;
+    QTest::newRow("Ctrl+F5") << u"ctrl+F5"_s << int(Qt::Key_F5) << ctrl << keys << Effect::Reloaded;
+    QTest::newRow("Alt+Left") << u"alt+Left"_s << int(Qt::Key_Left) << alt << keys
                               << Effect::WentBack;
-    QTest::newRow("Alt+Right") << u"alt+Right"_qs << int(Qt::Key_Right) << alt << keys
+    QTest::newRow("Alt+Right") << u"alt+Right"_s << int(Qt::Key_Right) << alt << keys
                                << Effect::WentForward;
-    QTest::newRow("Escape") << u"Escape"_qs << int(Qt::Key_Escape) << none << keys
+    QTest::newRow("Escape") << u"Escape"_s << int(Qt::Key_Escape) << none << keys
                             << Effect::Stopped;
-    QTest::newRow("Ctrl+F") << u"ctrl+f"_qs << int(Qt::Key_F) << ctrl << keys
-                            << Effect::FindBarOpen;
-    QTest::newRow("Ctrl+P") << u"ctrl+p"_qs << int(Qt::Key_P) << ctrl << keys
+    QTest::newRow("Ctrl+F") << u"ctrl+f"_s << int(Qt::Key_F) << ctrl << keys << Effect::FindBarOpen;
+    QTest::newRow("Ctrl+P") << u"ctrl+p"_s << int(Qt::Key_P) << ctrl << keys
                             << Effect::PrintPreview;
-    QTest::newRow("Ctrl+plus") << u"ctrl+plus"_qs << int(Qt::Key_Plus) << (ctrl | Qt::ShiftModifier)
+    QTest::newRow("Ctrl+plus") << u"ctrl+plus"_s << int(Qt::Key_Plus) << (ctrl | Qt::ShiftModifier)
                                << keys << Effect::ZoomedIn;
-    QTest::newRow("Ctrl+minus") << u"ctrl+minus"_qs << int(Qt::Key_Minus) << ctrl << keys
+    QTest::newRow("Ctrl+minus") << u"ctrl+minus"_s << int(Qt::Key_Minus) << ctrl << keys
                                 << Effect::ZoomedOut;
-    QTest::newRow("Ctrl+0") << u"ctrl+0"_qs << int(Qt::Key_0) << ctrl << keys << Effect::ZoomReset;
-    QTest::newRow("F11, Escape") << u"F11"_qs << int(Qt::Key_F11) << none << keys
+    QTest::newRow("Ctrl+0") << u"ctrl+0"_s << int(Qt::Key_0) << ctrl << keys << Effect::ZoomReset;
+    QTest::newRow("F11, Escape") << u"F11"_s << int(Qt::Key_F11) << none << keys
                                  << Effect::FullScreenAndBack;
     QTest::newRow("F5 the page takes")
-        << u"F5"_qs << int(Qt::Key_F5) << none << consume << Effect::KeptByPage;
+        << u"F5"_s << int(Qt::Key_F5) << none << consume << Effect::KeptByPage;
     QTest::newRow("Ctrl+F the page takes")
-        << u"ctrl+f"_qs << int(Qt::Key_F) << ctrl << consume << Effect::KeptByPage;
+        << u"ctrl+f"_s << int(Qt::Key_F) << ctrl << consume << Effect::KeptByPage;
 }
 
 void tst_TEmbeddedWB::accelerators()
@@ -434,9 +434,9 @@ void tst_TEmbeddedWB::accelerators()
 void tst_TEmbeddedWB::failuresRecoverWithF5_data()
 {
     QTest::addColumn<QString>("failure");
-    QTest::newRow("server unreachable") << u"unreachable"_qs;
-    QTest::newRow("HTTP 500") << u"500"_qs;
-    QTest::newRow("renderer killed") << u"killed"_qs;
+    QTest::newRow("server unreachable") << u"unreachable"_s;
+    QTest::newRow("HTTP 500") << u"500"_s;
+    QTest::newRow("renderer killed") << u"killed"_s;
 }
 
 void tst_TEmbeddedWB::failuresRecoverWithF5()

@@ -14,6 +14,8 @@
 #include "tembeddedwb.h"
 #include "webpage.h"
 
+using namespace Qt::StringLiterals;
+
 // Receives the addresses the program hands to the desktop.
 class DesktopRecorder : public QObject
 {
@@ -63,16 +65,16 @@ void tst_WebPage::pageDialogs_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("answer");
 
-    QTest::newRow("alert") << u"alert('样品已保存 <b>x</b>'); window.answer = 'done';"_qs
-                           << u"样品已保存 <b>x</b>"_qs << true << QString() << u"done"_qs;
-    QTest::newRow("confirm yes") << u"window.answer = String(confirm('确认删除样品？'));"_qs
-                                 << u"确认删除样品？"_qs << true << QString() << u"true"_qs;
-    QTest::newRow("confirm no") << u"window.answer = String(confirm('确认删除样品？'));"_qs
-                                << u"确认删除样品？"_qs << false << QString() << u"false"_qs;
-    QTest::newRow("prompt typed") << u"window.answer = String(prompt('样品数量', '1'));"_qs
-                                  << u"样品数量"_qs << true << u"12"_qs << u"12"_qs;
-    QTest::newRow("prompt cancelled") << u"window.answer = String(prompt('样品数量', '1'));"_qs
-                                      << u"样品数量"_qs << false << u"12"_qs << u"null"_qs;
+    QTest::newRow("alert") << u"alert('样品已保存 <b>x</b>'); window.answer = 'done';"_s
+                           << u"样品已保存 <b>x</b>"_s << true << QString() << u"done"_s;
+    QTest::newRow("confirm yes") << u"window.answer = String(confirm('确认删除样品？'));"_s
+                                 << u"确认删除样品？"_s << true << QString() << u"true"_s;
+    QTest::newRow("confirm no") << u"window.answer = String(confirm('确认删除样品？'));"_s
+                                << u"确认删除样品？"_s << false << QString() << u"false"_s;
+    QTest::newRow("prompt typed") << u"window.answer = String(prompt('样品数量', '1'));"_s
+                                  << u"样品数量"_s << true << u"12"_s << u"12"_s;
+    QTest::newRow("prompt cancelled") << u"window.answer = String(prompt('样品数量', '1'));"_s
+                                      << u"样品数量"_s << false << u"12"_s << u"null"_s;
 }
 
 void tst_WebPage::pageDialogs()
@@ -96,7 +98,7 @@ void tst_WebPage::pageDialogs()
             QCOMPARE(box->textFormat(), Qt::PlainText);
         } else if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
             text = input->labelText();
-            QCOMPARE(input->textValue(), u"1"_qs);
+            QCOMPARE(input->textValue(), u"1"_s);
             input->setTextValue(typed);
         }
         if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
@@ -107,7 +109,7 @@ void tst_WebPage::pageDialogs()
         }
         accept ? dialog->accept() : dialog->reject();
     });
-    shell.view->page()->runJavaScript(u"setTimeout(() => { "_qs + script + u" }, 0);"_qs);
+    shell.view->page()->runJavaScript(u"setTimeout(() => { "_s + script + u" }, 0);"_s);
     QTRY_COMPARE(js(shell.view->page(), QStringLiteral("String(window.answer)")).toString(),
                  answer);
     QCOMPARE(title, testWindowTitle());
@@ -166,7 +168,7 @@ void tst_WebPage::dialogRunCanBeStopped()
     shell.view->page()->runJavaScript(QStringLiteral(
         "setTimeout(() => { for (let i = 0; i < 5; ++i) alert(i); window.answer = confirm('?'); }, 0);"));
     QTRY_COMPARE(js(shell.view->page(), QStringLiteral("String(window.answer)")).toString(),
-                 u"false"_qs);
+                 u"false"_s);
     QCOMPARE(offered, (QList<bool>{false, true}));
     auto *page = static_cast<WebPage *>(shell.view->page());
     QVERIFY(page->dialogsStopped());
@@ -203,7 +205,7 @@ void tst_WebPage::fileChooserHonoursAcceptedTypes()
         1);
     QCOMPARE(js(shell.view->page(), QStringLiteral("document.getElementById('file').files[0].name"))
                  .toString(),
-             u"results.csv"_qs);
+             u"results.csv"_s);
     QVERIFY(!native);
     QVERIFY(!filters.isEmpty());
     QVERIFY2(filters.first().contains(u"*.csv") && filters.first().contains(u"*.png"),
@@ -215,12 +217,12 @@ void tst_WebPage::httpAuthentication_data()
     QTest::addColumn<QStringList>("attempts"); // "user:password" per prompt, "" = cancel
     QTest::addColumn<QString>("pageText");
 
-    QTest::newRow("right") << QStringList{u"lab:lims"_qs} << u"已通过验证"_qs;
+    QTest::newRow("right") << QStringList{u"lab:lims"_s} << u"已通过验证"_s;
     QTest::newRow("wrong, then right")
-        << QStringList{u"lab:nope"_qs, u"lab:lims"_qs} << u"已通过验证"_qs;
+        << QStringList{u"lab:nope"_s, u"lab:lims"_s} << u"已通过验证"_s;
     QTest::newRow("wrong, then cancel")
-        << QStringList{u"lab:nope"_qs, QString()} << u"401 需要登录"_qs;
-    QTest::newRow("cancel") << QStringList{QString()} << u"401 需要登录"_qs;
+        << QStringList{u"lab:nope"_s, QString()} << u"401 需要登录"_s;
+    QTest::newRow("cancel") << QStringList{QString()} << u"401 需要登录"_s;
 }
 
 void tst_WebPage::httpAuthentication()
@@ -285,14 +287,30 @@ void tst_WebPage::selfSignedCertificateIsRefused()
 
 void tst_WebPage::permissionIsAskedOncePerRun_data()
 {
+    // Each request leaves "granted" or "denied" in window.state.
+    const QString notification = u"Notification.requestPermission().then(r => window.state = r)"_s;
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("wording");
     QTest::addColumn<bool>("allow");
     QTest::addColumn<QString>("state");
-    QTest::newRow("allowed") << true << u"granted"_qs;
-    QTest::newRow("refused") << false << u"denied"_qs;
+    QTest::newRow("notifications allowed") << notification << u"通知"_s << true << u"granted"_s;
+    QTest::newRow("notifications refused") << notification << u"通知"_s << false << u"denied"_s;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Kinds only the newer engine asks about.
+    const QString clipboard = u"navigator.clipboard.readText().then(() => window.state = "
+                              u"'granted', () => window.state = 'denied')"_s;
+    const QString fonts = u"window.queryLocalFonts().then(() => window.state = 'granted', "
+                          u"() => window.state = 'denied')"_s;
+    QTest::newRow("clipboard allowed") << clipboard << u"剪贴板"_s << true << u"granted"_s;
+    QTest::newRow("clipboard refused") << clipboard << u"剪贴板"_s << false << u"denied"_s;
+    QTest::newRow("local fonts allowed") << fonts << u"字体"_s << true << u"granted"_s;
+#endif
 }
 
 void tst_WebPage::permissionIsAskedOncePerRun()
 {
+    QFETCH(QString, request);
+    QFETCH(QString, wording);
     QFETCH(bool, allow);
     QFETCH(QString, state);
 
@@ -306,17 +324,23 @@ void tst_WebPage::permissionIsAskedOncePerRun()
         question = box->text();
         allow ? box->button(QMessageBox::Yes)->click() : box->button(QMessageBox::No)->click();
     });
-    const QString request = QStringLiteral(
-        "window.state = ''; Notification.requestPermission().then(r => window.state = r); true");
-    js(shell.view->page(), request);
+    // Asked from a click, as a page asks: some kinds need the user's gesture.
+    const QString button =
+        u"window.state = ''; document.getElementById('ask')?.remove(); "
+        u"document.body.insertAdjacentHTML('beforeend', '<button id=ask>ask</button>'); "
+        u"document.getElementById('ask').onclick = () => "_s
+        + request + u"; true"_s;
+    js(shell.view->page(), button);
+    clickElement(shell.view, QStringLiteral("ask"));
     QTRY_COMPARE(js(shell.view->page(), QStringLiteral("window.state")).toString(), state);
     QCOMPARE(asked, 1);
-    QVERIFY2(question.contains(u"127.0.0.1") && question.contains(u"通知"), qPrintable(question));
+    QVERIFY2(question.contains(u"127.0.0.1") && question.contains(wording), qPrintable(question));
 
     // Asked again in the same run: the answer stands without a second question.
     shell.view->reload();
     QVERIFY(QSignalSpy(shell.view, &QWebEngineView::loadFinished).wait(15000));
-    js(shell.view->page(), request);
+    js(shell.view->page(), button);
+    clickElement(shell.view, QStringLiteral("ask"));
     QTRY_COMPARE(js(shell.view->page(), QStringLiteral("window.state")).toString(), state);
     QCOMPARE(asked, 1);
 }

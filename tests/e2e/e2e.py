@@ -183,7 +183,11 @@ class Program:
         """extra_env: variables to set, or to remove where the value is None. A program not on
         X11 (native Wayland) has no X window to find."""
         self.home = tempfile.mkdtemp(prefix="lims-e2e-")
-        env = dict(os.environ, HOME=self.home, LIMS_E2E_START_URL=start_url)
+        # A desktop session's runtime folder, without which Qt warns on every start.
+        runtime = os.path.join(self.home, "runtime")
+        os.mkdir(runtime, 0o700)
+        env = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=runtime,
+                   LIMS_E2E_START_URL=start_url)
         for name, value in (extra_env or {}).items():
             if value is None:
                 env.pop(name, None)
@@ -191,8 +195,10 @@ class Program:
                 env[name] = value
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-        self.process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=stderr or subprocess.DEVNULL, start_new_session=True)
+        self.stderr_path = os.path.join(self.home, "stderr.txt")
+        with open(self.stderr_path, "wb") as own_stderr:
+            self.process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL,
+                                            stderr=stderr or own_stderr, start_new_session=True)
         self.main = wait_for(self._main_window) if on_x11 else None
         if on_x11 and not self.main:
             self.stop()
@@ -246,6 +252,13 @@ class Program:
                 self.process.wait(10)
         shutil.rmtree(self.home, ignore_errors=True)
 
+    def stderr_lines(self):
+        """What the program wrote to the terminal, less the engine's note that the sandbox is off,
+        which a run as root (tests only) causes."""
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return [line for line in f.read().splitlines()
+                    if line.strip() and line != "Sandboxing disabled by user."]
+
 
 class ProgramTestCase(unittest.TestCase):
     def setUp(self):
@@ -288,6 +301,19 @@ class Startup(ProgramTestCase):
         wait_for(lambda: self.fixture.start_page_requests() >= 1)
         time.sleep(1)  # a second request, had there been one, would have come by now
         self.assertEqual(self.fixture.start_page_requests(), 1)
+
+    def test_a_start_prints_nothing(self):
+        program = self.start()
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        self.close_with_confirmation()
+        self.assertEqual(program.stderr_lines(), [])
+
+    def test_the_engine_report_shows_when_the_user_asks_for_it(self):
+        program = self.start(extra_env={"QT_LOGGING_RULES": "qt.webenginecontext=true"})
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        self.close_with_confirmation()
+        self.assertTrue(any("qt.webenginecontext" in line for line in program.stderr_lines()),
+                        program.stderr_lines())
 
     def test_typing_reaches_the_focused_field_without_a_click(self):
         self.start()
