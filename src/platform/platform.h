@@ -4,6 +4,8 @@
 
 #include <QPoint>
 
+class QObject;
+
 class QWindow;
 
 namespace Platform {
@@ -51,5 +53,11 @@ void detachCustomFrame(QWindow *window);
 // Opens the window system's own window menu at a global position; false where there is none
 // the program can open.
 bool showSystemMenu(QWindow *window, QPoint globalPos);
+
+// Calls onSignal, in the event loop of the calling thread and outside any signal handler, when
+// the system asks the program to end: SIGTERM, SIGINT and SIGHUP where there are such signals.
+// The program then ends in an orderly way without asking anyone: nobody can answer a question
+// at that point. Watches as long as context lives; call once.
+void watchTerminationRequests(QObject *context, std::function<void()> onRequest);
 
 } // namespace Platform
