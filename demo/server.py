@@ -249,7 +249,11 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Content-Length", str(size))
-        self.send_header("Content-Disposition", f"attachment; filename=\"{name}\"")
+        # Names beyond ASCII go as RFC 6266's filename*, as real servers send them.
+        ascii_name = name.encode("ascii", "replace").decode().replace('"', "_")
+        self.send_header("Content-Disposition",
+                         f"attachment; filename=\"{ascii_name}\"; "
+                         f"filename*=UTF-8''{urllib.parse.quote(name, safe='')}")
         self.send_header("Cache-Control", "no-store")
         self.end_headers()
         limit = size // 2 if cut else size
