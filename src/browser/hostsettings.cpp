@@ -5,6 +5,26 @@
 #include <QLocale>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include "pagerules.h"
+
+namespace {
+
+// Applies mayLoadRequest to every request of the profile, sub-resources and navigations alike.
+class RequestGuard final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (!mayLoadRequest(info.requestUrl(), info.initiator()))
+            info.block(true);
+    }
+};
+
+} // namespace
 
 QString acceptLanguageFor(const QStringList &uiLanguages)
 {
@@ -53,4 +73,5 @@ void configureProfile(QWebEngineProfile *profile)
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     applyHostSettings(profile->settings());
+    profile->setUrlRequestInterceptor(new RequestGuard(profile));
 }

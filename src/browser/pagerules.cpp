@@ -78,3 +78,10 @@ QString pageMessageText(const QString &message)
     constexpr qsizetype limit = 2000;
     return message.size() > limit ? message.left(limit) + u'…' : message;
 }
+
+bool mayLoadRequest(const QUrl &url, const QUrl &initiator)
+{
+    if (url.scheme().compare(u"qrc", Qt::CaseInsensitive) != 0)
+        return true;
+    return initiator.isEmpty() || initiator.scheme().compare(u"qrc", Qt::CaseInsensitive) == 0;
+}

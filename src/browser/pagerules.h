@@ -22,3 +22,8 @@ QSize newWindowSize(const QSize &requested, const QSize &available);
 
 // Message box text: the page's message kept as plain text, at most a screenful.
 QString pageMessageText(const QString &message);
+
+// Whether a request for url, started by a document of initiator (empty when the program itself
+// navigates), may load. The program's own qrc: resources are reachable only from the program
+// and its own qrc: pages: a web page must not read what is compiled into the program.
+bool mayLoadRequest(const QUrl &url, const QUrl &initiator);

@@ -67,6 +67,8 @@ private:
     FindBar *m_findBar = nullptr;
     QWidget *m_goneNotice = nullptr;
     QUrl m_goneUrl;
+    QString m_certificatePage; // our explanation, until the engine's error page has come
+    QUrl m_certificateUrl;
     bool m_printing = false;
     bool m_loading = false;
     bool m_fullScreen = false;

@@ -18,6 +18,7 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineView>
 
+#include "dialogfit.h"
 #include "pagerules.h"
 
 namespace {
@@ -77,6 +78,7 @@ void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
                     QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText);
     decorate(&box);
+    fitMessageToScreen(&box);
     box.exec();
 }
 
@@ -86,6 +88,7 @@ bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
                     QMessageBox::Ok | QMessageBox::Cancel, dialogParent());
     box.setTextFormat(Qt::PlainText);
     decorate(&box);
+    fitMessageToScreen(&box);
     return box.exec() == QMessageBox::Ok;
 }
 
