@@ -256,9 +256,23 @@ void DownloadManager::showRow(quint32 id)
 
 void DownloadManager::update(quint32 id)
 {
-    const auto it = m_entries.constFind(id);
-    if (it == m_entries.cend() || !it->row || !it->request || it->request->isFinished())
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end() || !it->row || !it->request || it->request->isFinished())
         return;
+    // The size may be known only once the data flows: a disk without room is told then,
+    // not after a transfer that cannot end well.
+    if (!it->sizeChecked && it->request->totalBytes() > 0) {
+        it->sizeChecked = true;
+        const QString problem = downloadFolderProblem(
+            true, QStorageInfo(QFileInfo(it->target).absolutePath()).bytesAvailable(),
+            it->request->totalBytes() - it->request->receivedBytes());
+        if (!problem.isEmpty()) {
+            it->failure = problem;
+            it->request->cancel();
+            finish(id);
+            return;
+        }
+    }
     const double seconds = std::max<qint64>(it->clock.elapsed(), 1) / 1000.0;
     it->row->showProgress(it->request->receivedBytes(), it->request->totalBytes(),
                           double(it->request->receivedBytes()) / seconds);

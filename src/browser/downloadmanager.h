@@ -87,6 +87,7 @@ private:
         QString failure; // set when the transfer broke off
         QElapsedTimer clock;
         bool userCancelled = false;
+        bool sizeChecked = false; // the announced size was compared with the room left
     };
 
     void start(QWebEngineDownloadRequest *request);

@@ -188,17 +188,19 @@ void tst_DownloadManager::folderThatCannotTakeTheFileIsToldAtOnce()
     FixtureServer server;
     Shell shell;
     QVERIFY(openShell(shell, server.url(QStringLiteral("/samples"))));
-    // No one, not even the administrator, can create a file here.
-    const QString target = QStringLiteral("/proc/lab-data.bin");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("lab-data.bin"));
     whenModal<QFileDialog>([&](QFileDialog *dialog) { chooseFile(dialog, target); });
-    shell.view->load(server.url(QStringLiteral("/download?size=6000000&delay=200")));
+    // The server announces a petabyte: no disk here has room for it.
+    shell.view->load(
+        server.url(QStringLiteral("/download?size=6000000&delay=200&announce=1125899906842624")));
     QMessageBox *notice = nullptr;
     QTRY_VERIFY(
         (notice = shell.window.findChild<QMessageBox *>(QStringLiteral("DownloadFailedNotice")))
         && notice->isVisible());
-    QVERIFY2(notice->text().contains(u"lab-data.bin") && notice->text().contains(u"无法"),
+    QVERIFY2(notice->text().contains(u"lab-data.bin") && notice->text().contains(u"磁盘空间不足"),
              qPrintable(notice->text()));
-    QVERIFY(!QFile::exists(target));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void tst_DownloadManager::folderProblem_data()
