@@ -275,16 +275,22 @@ class Handler(BaseHTTPRequestHandler):
 
     def download(self, query):
         """size bytes of payload(); delay ms between 64 KiB chunks; cut=1 stops halfway and
-        drops the connection, as a failing network would."""
+        drops the connection, as a failing network would; announce=n claims n bytes."""
         size = min(int(query.get("size", ["65536"])[0]), 64 << 20)
         delay = min(int(query.get("delay", ["0"])[0]), 5000) / 1000
         cut = query.get("cut", ["0"])[0] == "1"
         name = query.get("name", ["data.bin"])[0]
+        # announce=n claims n bytes (more than any disk holds) and sends only size of them.
+        announced = int(query.get("announce", [str(size)])[0])
         data = payload(size)
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(size))
-        self.send_header("Content-Disposition", f"attachment; filename=\"{name}\"")
+        self.send_header("Content-Length", str(max(announced, size)))
+        # Names beyond ASCII go as RFC 6266's filename*, as real servers send them.
+        ascii_name = name.encode("ascii", "replace").decode().replace('"', "_")
+        self.send_header("Content-Disposition",
+                         f"attachment; filename=\"{ascii_name}\"; "
+                         f"filename*=UTF-8''{urllib.parse.quote(name, safe='')}")
         self.send_header("Cache-Control", "no-store")
         self.end_headers()
         limit = size // 2 if cut else size

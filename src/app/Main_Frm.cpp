@@ -294,6 +294,15 @@ void TForm_Main::showAtStart()
         showMaximized();
 }
 
+void TForm_Main::bringToFront()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 TEmbeddedWB *TForm_Main::webBrowser() const
 {
     return ui->WebBrowser;

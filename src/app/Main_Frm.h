@@ -38,6 +38,8 @@ public:
 
     // First show: maximised, or minimised when whatever started the program asked for it.
     void showAtStart();
+    // Shows the window in front of the others, restored from minimised, for a second start.
+    void bringToFront();
 
     TEmbeddedWB *webBrowser() const;
     TStatusBar *statusBar() const;

@@ -15,6 +15,8 @@ void showErrorBox(const std::exception &error)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(),
                     errorBoxText(QString::fromUtf8(error.what())), QMessageBox::Ok);
+    // A message may quote a server or a page; it is shown as it is, never interpreted as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

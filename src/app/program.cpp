@@ -1,11 +1,14 @@
 #include "program.h"
 
 #include <QIcon>
+#include <QStandardPaths>
 
 #include "Main_Frm.h"
 #include "apptitle.h"
 #include "errorbox.h"
+#include "platform.h"
 #include "renderingpath.h"
+#include "singleinstance.h"
 #include "startuplog.h"
 #include "uilanguage.h"
 #include "windowsystem.h"
@@ -41,9 +44,22 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
     QApplication::setWindowIcon(icon);
     chooseRenderingPath(openGLAvailable);
 
+    // The browser profile lives in the user's data folder: one program per folder.
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (instance.handOver())
+        return 0;
+
     TForm_Main mainWindow(startUrl);
     Form_Main = &mainWindow;
     mainWindow.showAtStart();
+    QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow,
+                     [&mainWindow] { mainWindow.bringToFront(); });
+    // A termination request (a shut-down without a session manager, a service manager, a
+    // script) ends the program as a confirmed close does, without the question: every event
+    // loop returns, open dialogs included, and the windows, the downloads and the browser
+    // profile are torn down in order, so cookies and storage reach the disk and no partial
+    // download is left behind. The exit status is 0: the program ended as asked.
+    Platform::watchTerminationRequests(&app, [] { QCoreApplication::exit(0); });
     const int status = QApplication::exec();
     Form_Main = nullptr;
     return status;

@@ -1,5 +1,7 @@
 #include "downloadmanager.h"
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -12,11 +14,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+
+#include "filenames.h"
 
 DownloadRow::DownloadRow(const QString &target, QWidget *parent)
     : QWidget(parent)
@@ -100,6 +106,46 @@ DownloadRow *DownloadsWindow::addRow(const QString &target)
     return row;
 }
 
+QString downloadFolderProblem(bool writable, qint64 bytesAvailable, qint64 totalBytes)
+{
+    if (!writable)
+        return QStringLiteral("无法在此文件夹中创建文件");
+    if (totalBytes > 0 && bytesAvailable >= 0 && bytesAvailable < totalBytes) {
+        const QLocale locale;
+        return QStringLiteral("磁盘空间不足（需要 %1，可用 %2）")
+            .arg(locale.formattedDataSize(totalBytes), locale.formattedDataSize(bytesAvailable));
+    }
+    return {};
+}
+
+namespace {
+
+// The hidden file the data goes to while it arrives: in the target's folder, so the finished
+// file is renamed into place on one file system.
+QString stagingPath(const QString &target, quint32 id)
+{
+    const QFileInfo info(target);
+    return info.dir().filePath(QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(id));
+}
+
+// What keeps folder from taking a file of totalBytes, asked of the folder itself.
+QString folderProblem(const QString &folder, qint64 totalBytes)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".probe-XXXXXX")));
+    const bool writable = probe.open();
+    return downloadFolderProblem(writable, QStorageInfo(folder).bytesAvailable(), totalBytes);
+}
+
+// Renames from onto to, replacing an existing to in one step (atomic on POSIX file systems).
+bool replaceWith(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(from.toStdWString(), to.toStdWString(), error);
+    return !error;
+}
+
+} // namespace
+
 DownloadManager::DownloadManager(QWebEngineProfile *profile)
     : QObject(profile)
     , m_lastFolder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
@@ -111,17 +157,16 @@ DownloadManager::DownloadManager(QWebEngineProfile *profile)
 
 DownloadManager::~DownloadManager()
 {
-    for (Entry &entry : m_entries)
+    // Also reached when the program is ended from outside: nothing partial stays on disk.
+    for (Entry &entry : m_entries) {
         if (entry.request && !entry.request->isFinished())
             entry.request->cancel();
+        discard(entry);
+    }
 }
 
 void DownloadManager::start(QWebEngineDownloadRequest *request)
 {
-    if (!m_staging.isValid()) {
-        request->cancel();
-        return;
-    }
     const quint32 id = request->id();
     // The engine retries an interrupted transfer under the same id, from the start when the
     // server cannot resume. The retry is refused and the user told: a transfer that broke
@@ -134,21 +179,40 @@ void DownloadManager::start(QWebEngineDownloadRequest *request)
         request->cancel();
         known->request = nullptr;
         known->failure = QStringLiteral("网络连接中断");
-        if (known->answered)
-            finish(id);
+        finish(id);
         return;
     }
+    QPointer<QWidget> window;
+    if (auto *view = QWebEngineView::forPage(request->page()))
+        window = view->window();
+    QPointer<QWebEngineDownloadRequest> guard(request);
+    // The engine holds the transfer until this signal returns: the target is asked for now,
+    // so the data can go straight to its folder.
+    const QString target = askTarget(request, window);
+    if (!guard)
+        return;
+    m_settled.insert(id);
+    if (target.isEmpty()) {
+        request->cancel();
+        return;
+    }
+    m_lastFolder = QFileInfo(target).absolutePath();
+    if (const QString problem = folderProblem(m_lastFolder, request->totalBytes());
+        !problem.isEmpty()) {
+        request->cancel();
+        reportFailure(window, target, problem);
+        return;
+    }
+    m_settled.remove(id);
+
     Entry entry;
     entry.request = request;
-    if (auto *view = QWebEngineView::forPage(request->page()))
-        entry.window = view->window();
-    const QString folder = m_staging.filePath(QString::number(id));
-    QDir().mkpath(folder);
-    request->setDownloadDirectory(folder);
-    // Staged under a neutral name; the page's name is only a suggestion for the dialog.
-    request->setDownloadFileName(QStringLiteral("download"));
-    entry.staged = QDir(folder).filePath(QStringLiteral("download"));
+    entry.window = window;
+    entry.target = target;
+    entry.staged = stagingPath(target, id);
     entry.clock.start();
+    request->setDownloadDirectory(QFileInfo(entry.staged).absolutePath());
+    request->setDownloadFileName(QFileInfo(entry.staged).fileName());
     request->accept();
     m_entries.insert(id, entry);
 
@@ -156,43 +220,26 @@ void DownloadManager::start(QWebEngineDownloadRequest *request)
             [this, id] { update(id); });
     connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this,
             [this, id] { finish(id); });
-    QTimer::singleShot(0, this, [this, id] { askTarget(id); });
+    showRow(id);
 }
 
-void DownloadManager::askTarget(quint32 id)
+QString DownloadManager::askTarget(QWebEngineDownloadRequest *request, QWidget *window)
 {
-    auto it = m_entries.find(id);
-    if (it == m_entries.end() || !it->request)
-        return;
-    QString suggested = QFileInfo(it->request->suggestedFileName()).fileName();
-    if (suggested.isEmpty())
-        suggested = QStringLiteral("download");
-
     QFileDialog dialog(
-        it->window, QStringLiteral("保存文件 - %1").arg(QGuiApplication::applicationDisplayName()),
-        QDir(m_lastFolder).filePath(suggested));
+        window, QStringLiteral("保存文件 - %1").arg(QGuiApplication::applicationDisplayName()),
+        QDir(m_lastFolder).filePath(safeFileName(request->suggestedFileName())));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowIcon(QApplication::windowIcon());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
 
-    it = m_entries.find(id); // the dialog ran a nested event loop
-    if (it == m_entries.end())
-        return;
-    if (!chosen) {
-        it->userCancelled = true;
-        if (it->request && !it->request->isFinished())
-            it->request->cancel();
-        discard(*it);
-        m_entries.erase(it);
-        m_settled.insert(id);
-        return;
-    }
-    it->target = dialog.selectedFiles().first();
-    it->answered = true;
-    m_lastFolder = QFileInfo(it->target).absolutePath();
-
+void DownloadManager::showRow(quint32 id)
+{
+    const auto it = m_entries.find(id);
     DownloadsWindow *window = downloadsWindow(it->window);
     it->row = window->addRow(it->target);
     connect(it->row, &DownloadRow::cancelRequested, this, [this, id] {
@@ -205,15 +252,27 @@ void DownloadManager::askTarget(quint32 id)
     window->show();
     window->raise();
     update(id);
-    if (!it->failure.isEmpty() || (it->request && it->request->isFinished()))
-        finish(id);
 }
 
 void DownloadManager::update(quint32 id)
 {
-    const auto it = m_entries.constFind(id);
-    if (it == m_entries.cend() || !it->row || !it->request || it->request->isFinished())
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end() || !it->row || !it->request || it->request->isFinished())
         return;
+    // The size may be known only once the data flows: a disk without room is told then,
+    // not after a transfer that cannot end well.
+    if (!it->sizeChecked && it->request->totalBytes() > 0) {
+        it->sizeChecked = true;
+        const QString problem = downloadFolderProblem(
+            true, QStorageInfo(QFileInfo(it->target).absolutePath()).bytesAvailable(),
+            it->request->totalBytes() - it->request->receivedBytes());
+        if (!problem.isEmpty()) {
+            it->failure = problem;
+            it->request->cancel();
+            finish(id);
+            return;
+        }
+    }
     const double seconds = std::max<qint64>(it->clock.elapsed(), 1) / 1000.0;
     it->row->showProgress(it->request->receivedBytes(), it->request->totalBytes(),
                           double(it->request->receivedBytes()) / seconds);
@@ -222,8 +281,8 @@ void DownloadManager::update(quint32 id)
 void DownloadManager::finish(quint32 id)
 {
     auto it = m_entries.find(id);
-    if (it == m_entries.end() || !it->answered)
-        return; // before the answer the dialog's outcome decides
+    if (it == m_entries.end())
+        return;
     if (it->failure.isEmpty() && (!it->request || !it->request->isFinished()))
         return;
     Entry entry = *it;
@@ -237,14 +296,13 @@ void DownloadManager::finish(quint32 id)
 
     const auto state = entry.request->state();
     if (state == QWebEngineDownloadRequest::DownloadCompleted) {
-        QFile::remove(entry.target); // the save dialog already confirmed replacing it
-        if (QFile::rename(entry.staged, entry.target)) {
+        // The save dialog already confirmed replacing an existing file; it goes only now, in
+        // the same step that puts the complete new one in its place.
+        if (replaceWith(entry.staged, entry.target)) {
             if (entry.row)
                 entry.row->showFinished(QStringLiteral("已完成"));
-            discard(entry);
             return;
         }
-        QFile::remove(entry.target);
         discard(entry);
         reportFailure(entry,
                       QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(entry.target)));
@@ -261,19 +319,33 @@ void DownloadManager::finish(quint32 id)
 
 void DownloadManager::discard(Entry &entry)
 {
-    QDir(QFileInfo(entry.staged).absolutePath()).removeRecursively();
+    // The engine writes to an intermediate beside the staged name and drops it on its own
+    // thread, some time after it has reported the end; whatever is left then goes too.
+    const QStringList files{entry.staged, entry.staged + QStringLiteral(".download"),
+                            entry.staged + QStringLiteral(".crdownload")};
+    for (const QString &file : files)
+        QFile::remove(file);
+    QTimer::singleShot(2000, QCoreApplication::instance(), [files] {
+        for (const QString &file : files)
+            QFile::remove(file);
+    });
 }
 
 void DownloadManager::reportFailure(const Entry &entry, const QString &reason)
 {
-    const QString text = QStringLiteral("下载失败，未保存文件：%1\n原因：%2")
-                             .arg(QFileInfo(entry.target).fileName(), reason);
     if (entry.row)
         entry.row->showFinished(QStringLiteral("失败：%1").arg(reason));
+    reportFailure(m_window ? static_cast<QWidget *>(m_window) : entry.window.data(), entry.target,
+                  reason);
+}
+
+void DownloadManager::reportFailure(QWidget *window, const QString &target, const QString &reason)
+{
+    const QString text = QStringLiteral("下载失败，未保存文件：%1\n原因：%2")
+                             .arg(QFileInfo(target).fileName(), reason);
     // Not modal: a failure must not stop other work or other downloads.
     auto *box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                                text, QMessageBox::Ok,
-                                m_window ? static_cast<QWidget *>(m_window) : entry.window.data());
+                                text, QMessageBox::Ok, window);
     box->setObjectName(QStringLiteral("DownloadFailedNotice"));
     box->setTextFormat(Qt::PlainText);
     box->setWindowIcon(QApplication::windowIcon());

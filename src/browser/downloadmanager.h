@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QWidget>
 
 class QLabel;
@@ -55,10 +54,16 @@ private:
     QVBoxLayout *m_rows;
 };
 
-// Takes every download of the profile. The engine must have an answer before its signal
-// returns, so each download starts into a private staging folder at once; the save dialog
-// follows, and only a complete transfer is moved to the chosen name. A failed or cancelled
-// one leaves nothing behind, and nothing downloaded is ever opened by the program.
+// Why a download cannot go to folder, in the user's words, or an empty string when it can:
+// the folder must take a new file, and hold totalBytes (negative when the server did not say).
+QString downloadFolderProblem(bool writable, qint64 bytesAvailable, qint64 totalBytes);
+
+// Takes every download of the profile. The save dialog asks for the target while the engine
+// waits for the answer; the data is then staged in a hidden file next to the target and
+// renamed onto it only when complete, so an existing file is replaced in one step or not at
+// all. A folder that cannot take the file is told at once. A failed or cancelled download
+// leaves nothing behind, also when the program is ended, and nothing downloaded is ever
+// opened by the program.
 class DownloadManager final : public QObject
 {
     Q_OBJECT
@@ -83,19 +88,20 @@ private:
         QPointer<DownloadRow> row;
         QString failure; // set when the transfer broke off
         QElapsedTimer clock;
-        bool answered = false;
         bool userCancelled = false;
+        bool sizeChecked = false; // the announced size was compared with the room left
     };
 
     void start(QWebEngineDownloadRequest *request);
-    void askTarget(quint32 id);
+    QString askTarget(QWebEngineDownloadRequest *request, QWidget *window);
+    void showRow(quint32 id);
     void update(quint32 id);
     void finish(quint32 id);
     void discard(Entry &entry);
     void reportFailure(const Entry &entry, const QString &reason);
+    void reportFailure(QWidget *window, const QString &target, const QString &reason);
     DownloadsWindow *downloadsWindow(QWidget *near);
 
-    QTemporaryDir m_staging;
     QString m_lastFolder;
     QHash<quint32, Entry> m_entries;
     QSet<quint32> m_settled; // told the user the outcome; the engine's retries are refused

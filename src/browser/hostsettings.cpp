@@ -7,6 +7,26 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include "pagerules.h"
+
+namespace {
+
+// Applies mayLoadRequest to every request of the profile, sub-resources and navigations alike.
+class RequestGuard final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (!mayLoadRequest(info.requestUrl(), info.initiator()))
+            info.block(true);
+    }
+};
+
+} // namespace
 
 QString acceptLanguageFor(const QStringList &uiLanguages)
 {
@@ -77,4 +97,5 @@ void configureProfile(QWebEngineProfile *profile)
   });
 })();)JS"));
     profile->scripts()->insert(guard);
+    profile->setUrlRequestInterceptor(new RequestGuard(profile));
 }

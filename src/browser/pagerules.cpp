@@ -104,3 +104,10 @@ bool isDialogInQuickRun(qint64 msSincePreviousDialog)
 {
     return msSincePreviousDialog >= 0 && msSincePreviousDialog < dialogRunMs;
 }
+
+bool mayLoadRequest(const QUrl &url, const QUrl &initiator)
+{
+    if (url.scheme().compare(u"qrc", Qt::CaseInsensitive) != 0)
+        return true;
+    return initiator.isEmpty() || initiator.scheme().compare(u"qrc", Qt::CaseInsensitive) == 0;
+}

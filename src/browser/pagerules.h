@@ -53,3 +53,7 @@ bool canOpenBlockedLater(const QUrl &url);
 // or not at all): then the user is offered to stop the page's dialogs.
 constexpr qint64 dialogRunMs = 3000;
 bool isDialogInQuickRun(qint64 msSincePreviousDialog);
+// Whether a request for url, started by a document of initiator (empty when the program itself
+// navigates), may load. The program's own qrc: resources are reachable only from the program
+// and its own qrc: pages: a web page must not read what is compiled into the program.
+bool mayLoadRequest(const QUrl &url, const QUrl &initiator);

@@ -1,18 +1,22 @@
 #include "tembeddedwb.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -27,6 +31,25 @@
 #include "popupwindow.h"
 #include "webpage.h"
 
+namespace {
+
+bool canWriteFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".probe-XXXXXX")));
+    return probe.open();
+}
+
+// The profile folder that could not be written, once found; empty when all is well.
+QString &unwritableProfilePath()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
 TEmbeddedWB::TEmbeddedWB(QWidget *parent)
     : QWebEngineView(parent)
     , m_page(new WebPage(sharedProfile(), this))
@@ -40,6 +63,23 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent)
     // them; the view's createWindow() is left to return none so that every request comes here.
     connect(m_page, &QWebEnginePage::newWindowRequested, this,
             &TEmbeddedWB::handleNewWindowRequest);
+    if (static bool told = false; !told && !unwritableProfilePath().isEmpty()) {
+        told = true;
+        QTimer::singleShot(0, this, [this] {
+            auto *box = new QMessageBox(
+                QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                QStringLiteral("无法写入用户数据文件夹：\n%1\n\n本次运行不会保存登录状态、Cookie "
+                               "和网页数据，关闭程序后需要重新登录。请联系系统管理员。")
+                    .arg(QDir::toNativeSeparators(unwritableProfilePath())),
+                QMessageBox::Ok, window());
+            box->setObjectName(QStringLiteral("ProfileNotice"));
+            box->setTextFormat(Qt::PlainText);
+            box->setWindowIcon(QApplication::windowIcon());
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::NonModal);
+            box->show();
+        });
+    }
 
     // window.print() must not open a modal dialog inside the engine's call.
     connect(m_page, &QWebEnginePage::printRequested, this,
@@ -61,7 +101,16 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent)
         if (m_popupNotice)
             m_popupNotice->hide();
     });
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this] { m_loading = false; });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_loading = false;
+        // The engine's own error page for the refused address may commit after ours (at the
+        // first load of a view it does): ours goes on top once more, then the matter is closed.
+        if (!ok && !m_certificatePage.isEmpty()
+            && m_page->requestedUrl().host() == m_certificateUrl.host()) {
+            const QString html = std::exchange(m_certificatePage, QString());
+            m_page->setHtml(html, m_certificateUrl);
+        }
+    });
     connect(
         m_page, &WebPage::certificateRefused, this,
         [this](const QUrl &url, const QString &description) {
@@ -73,6 +122,8 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent)
                     "<p>网站 <b>%1</b> 的安全证书不可信，本程序不会打开此网站。</p>"
                     "<p>原因：%2</p><p>请联系系统管理员。</p></body></html>")
                     .arg(url.host().toHtmlEscaped(), description.toHtmlEscaped());
+            m_certificatePage = html;
+            m_certificateUrl = url;
             QTimer::singleShot(0, this, [this, html, url] { m_page->setHtml(html, url); });
         });
 }
@@ -92,6 +143,13 @@ QWebEngineProfile *TEmbeddedWB::sharedProfile()
     // Owned by the application object so it outlives every page that uses it.
     static QWebEngineProfile *profile = [] {
         auto *p = new QWebEngineProfile(QStringLiteral("QuorLims"), QCoreApplication::instance());
+        if (!canWriteFolder(p->persistentStoragePath())) {
+            // The engine would carry on and lose every write; the program says so once and
+            // runs off the record instead, with nothing kept after the run.
+            unwritableProfilePath() = p->persistentStoragePath();
+            delete p;
+            p = new QWebEngineProfile(QCoreApplication::instance());
+        }
         configureProfile(p);
         new DownloadManager(p);
         return p;

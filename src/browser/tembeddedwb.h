@@ -87,6 +87,8 @@ private:
     QElapsedTimer m_clock;
     QList<qint64> m_popupTimes; // when the latest windows were opened, on m_clock
 
+    QString m_certificatePage; // our explanation, until the engine's error page has come
+    QUrl m_certificateUrl;
     bool m_printing = false;
     bool m_loading = false;
     bool m_fullScreen = false;

@@ -21,6 +21,7 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineView>
 
+#include "dialogfit.h"
 #include "pagerules.h"
 #include "permissions.h"
 
@@ -178,6 +179,7 @@ void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
                     QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText);
     decorate(&box);
+    fitMessageToScreen(&box);
     int result = 0;
     runPageDialog(box, result);
 }
@@ -188,6 +190,7 @@ bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
                     QMessageBox::Ok | QMessageBox::Cancel, dialogParent());
     box.setTextFormat(Qt::PlainText);
     decorate(&box);
+    fitMessageToScreen(&box);
     int result = 0;
     return runPageDialog(box, result) == DialogEnd::Answered && result == QMessageBox::Ok;
 }

@@ -5,6 +5,7 @@
 #include <QPoint>
 
 #include "framearea.h"
+class QObject;
 
 class QWindow;
 
@@ -43,5 +44,10 @@ bool showSystemMenu(QWindow *window, QPoint globalPos);
 // the program was asked about does not happen after all. True where it reports that (Windows);
 // false where it never does (X11 and Wayland with Qt).
 bool watchSessionEndCancelled(std::function<void()> cancelled);
+// Calls onSignal, in the event loop of the calling thread and outside any signal handler, when
+// the system asks the program to end: SIGTERM, SIGINT and SIGHUP where there are such signals.
+// The program then ends in an orderly way without asking anyone: nobody can answer a question
+// at that point. Watches as long as context lives; call once.
+void watchTerminationRequests(QObject *context, std::function<void()> onRequest);
 
 } // namespace Platform

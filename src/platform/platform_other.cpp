@@ -1,6 +1,14 @@
 #include "platform.h"
 
 #include <QDir>
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -49,6 +57,42 @@ bool showSystemMenu(QWindow *, QPoint)
 bool watchSessionEndCancelled(std::function<void()>)
 {
     return false;
+}
+
+namespace {
+
+// Written by the signal handler, read by the event loop: the only work a handler may do.
+int terminationPipe[2] = {-1, -1};
+
+extern "C" void noteTermination(int signalNumber)
+{
+    const int savedErrno = errno;
+    const char byte = char(signalNumber);
+    [[maybe_unused]] const auto written = ::write(terminationPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+void watchTerminationRequests(QObject *context, std::function<void()> onRequest)
+{
+    if (terminationPipe[0] >= 0
+        || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, terminationPipe)
+               != 0)
+        return;
+    auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context,
+                     [onRequest = std::move(onRequest)] {
+                         char bytes[16];
+                         while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) { }
+                         onRequest();
+                     });
+    struct sigaction action = {};
+    action.sa_handler = noteTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signalNumber, &action, nullptr);
 }
 
 } // namespace Platform

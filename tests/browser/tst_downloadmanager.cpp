@@ -47,6 +47,10 @@ private slots:
     void unfinishedDownloadLeavesNoFile_data();
     void unfinishedDownloadLeavesNoFile();
     void runningDownloadsAreCounted();
+    void replacesAnExistingFileOnlyWhenComplete();
+    void folderThatCannotTakeTheFileIsToldAtOnce();
+    void folderProblem_data();
+    void folderProblem();
 };
 
 void tst_DownloadManager::savesExactlyTheServedBytes()
@@ -139,7 +143,93 @@ void tst_DownloadManager::unfinishedDownloadLeavesNoFile()
         }
     }
     QVERIFY(!QFile::exists(target));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    QTRY_VERIFY2(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty(),
+                 qPrintable(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u", ")));
+}
+
+void tst_DownloadManager::replacesAnExistingFileOnlyWhenComplete()
+{
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(QStringLiteral("/samples"))));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("results.bin"));
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("yesterday's results");
+    }
+    QString suggested;
+    whenModal<QFileDialog>([&](QFileDialog *dialog) {
+        suggested = dialog->selectedFiles().value(0);
+        // The dialog asks before it lets an existing file be chosen: yes.
+        whenModal<QMessageBox>(
+            [](QMessageBox *question) { question->button(QMessageBox::Yes)->click(); });
+        chooseFile(dialog, target);
+    });
+    // A right-to-left override would show this .exe as "reportexe.pdf".
+    shell.view->load(
+        server.url(QStringLiteral("/download?size=1500000&delay=60&name=report%E2%80%AEfdp.exe")));
+    QTRY_VERIFY(latestRow(&shell.window));
+    QVERIFY2(suggested.endsWith(u"/reportfdp.exe"), qPrintable(suggested));
+
+    // While the data arrives it is staged beside the target, which stays as it was.
+    QTRY_VERIFY(latestRow(&shell.window)->state().contains(u"%"));
+    const QStringList staged =
+        QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(staged.size(), 1);
+    QCOMPARE(readAll(target), QByteArray("yesterday's results"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(latestRow(&shell.window)->state() == u"已完成", 20000);
+    QCOMPARE(readAll(target), payload(1500000));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("results.bin")});
+}
+
+void tst_DownloadManager::folderThatCannotTakeTheFileIsToldAtOnce()
+{
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(QStringLiteral("/samples"))));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("lab-data.bin"));
+    whenModal<QFileDialog>([&](QFileDialog *dialog) { chooseFile(dialog, target); });
+    // The server announces a petabyte: no disk here has room for it.
+    shell.view->load(
+        server.url(QStringLiteral("/download?size=6000000&delay=200&announce=1125899906842624")));
+    QMessageBox *notice = nullptr;
+    QTRY_VERIFY(
+        (notice = shell.window.findChild<QMessageBox *>(QStringLiteral("DownloadFailedNotice")))
+        && notice->isVisible());
+    QVERIFY2(notice->text().contains(u"lab-data.bin") && notice->text().contains(u"磁盘空间不足"),
+             qPrintable(notice->text()));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void tst_DownloadManager::folderProblem_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<qint64>("available");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("room") << true << qint64(10'000'000) << qint64(5'000'000) << QString();
+    QTest::newRow("size unknown") << true << qint64(0) << qint64(-1) << QString();
+    QTest::newRow("exactly enough") << true << qint64(4096) << qint64(4096) << QString();
+    QTest::newRow("full disk") << true << qint64(0) << qint64(700'000) << u"磁盘空间不足"_s;
+    QTest::newRow("too little") << true << qint64(1'000) << qint64(700'000) << u"磁盘空间不足"_s;
+    QTest::newRow("space unknown") << true << qint64(-1) << qint64(700'000) << QString();
+    QTest::newRow("unwritable") << false << qint64(10'000'000) << qint64(5)
+                                << u"无法在此文件夹中创建文件"_s;
+}
+
+void tst_DownloadManager::folderProblem()
+{
+    QFETCH(bool, writable);
+    QFETCH(qint64, available);
+    QFETCH(qint64, total);
+    QFETCH(QString, problem);
+    const QString text = downloadFolderProblem(writable, available, total);
+    QVERIFY2(problem.isEmpty() ? text.isEmpty() : text.startsWith(problem), qPrintable(text));
 }
 
 void tst_DownloadManager::runningDownloadsAreCounted()

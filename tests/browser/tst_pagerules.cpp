@@ -20,6 +20,8 @@ private slots:
     void newWindowDecision();
     void permissionWording_data();
     void permissionWording();
+    void requests_data();
+    void requests();
 };
 
 void tst_PageRules::webSchemes_data()
@@ -147,3 +149,30 @@ void tst_PageRules::permissionWording()
 
 QTEST_APPLESS_MAIN(tst_PageRules)
 #include "tst_pagerules.moc"
+
+void tst_PageRules::requests_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QUrl>("initiator");
+    QTest::addColumn<bool>("allowed");
+    const QUrl resource(QStringLiteral("qrc:/icons/quorlims-32.png"));
+    QTest::newRow("program's own navigation") << resource << QUrl() << true;
+    QTest::newRow("program's own page") << resource << QUrl(QStringLiteral("qrc:")) << true;
+    QTest::newRow("remote page") << resource << QUrl(QStringLiteral("http://evil.example"))
+                                 << false;
+    QTest::newRow("upper-case scheme")
+        << QUrl(QStringLiteral("QRC:/icons/x.png")) << QUrl(QStringLiteral("https://a.b")) << false;
+    QTest::newRow("local file page")
+        << resource << QUrl(QStringLiteral("file:///tmp/x.html")) << false;
+    QTest::newRow("opaque origin") << resource << QUrl(QStringLiteral("null")) << false;
+    QTest::newRow("web resource from a web page")
+        << QUrl(QStringLiteral("http://lims/a.png")) << QUrl(QStringLiteral("http://lims")) << true;
+}
+
+void tst_PageRules::requests()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QUrl, initiator);
+    QFETCH(bool, allowed);
+    QCOMPARE(mayLoadRequest(url, initiator), allowed);
+}

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolBar>
 
+#include <QDirIterator>
 #include <QMainWindow>
 #include <QProcess>
 #include <QShortcut>
@@ -37,6 +38,7 @@ class tst_TEmbeddedWB : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    void certificateExplanationAtTheFirstLoad(); // first: the first page of this process
     void startPageIsRequestedOnce();
     void acceptLanguageReachesServer();
     void editingKeysReachPage_data();
@@ -52,6 +54,9 @@ private slots:
     void pageFullScreenRequestAndEscape();
     void hungPageLetsCloseQueryAnswer();
     void printsAsSeenOrSavesPdf();
+    void webPageCannotReadProgramResources();
+    void longPageDialogFitsTheScreen_data();
+    void longPageDialogFitsTheScreen();
 };
 
 namespace {
@@ -114,6 +119,25 @@ void tst_TEmbeddedWB::initTestCase()
 void tst_TEmbeddedWB::cleanup()
 {
     QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+void tst_TEmbeddedWB::certificateExplanationAtTheFirstLoad()
+{
+    FixtureServer tls({QStringLiteral("--tls")});
+    QVERIFY(tls.isRunning());
+    Shell shell;
+    shell.view->Navigate2(tls.url(QStringLiteral("/samples")));
+    shell.window.show();
+    const QString bodyText = QStringLiteral("document.body ? document.body.innerText : ''");
+    QTRY_VERIFY(js(shell.view->page(), bodyText).toString().contains(u"安全证书"));
+    // It stays: the engine's own error page never takes its place.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        QSignalSpy(shell.view, &QWebEngineView::loadFinished).wait(200);
+        const QString text = js(shell.view->page(), bodyText).toString();
+        QVERIFY2(text.contains(u"安全证书"), qPrintable(text));
+    }
 }
 
 void tst_TEmbeddedWB::startPageIsRequestedOnce()
@@ -621,6 +645,66 @@ void tst_TEmbeddedWB::printsAsSeenOrSavesPdf()
             yellow = c.red() > 230 && c.green() > 200 && c.blue() < 60;
         }
     QVERIFY(yellow);
+}
+
+void tst_TEmbeddedWB::webPageCannotReadProgramResources()
+{
+    // Any image compiled into the program will do.
+    QDirIterator resources(QStringLiteral(":/qt-project.org"), {QStringLiteral("*.png")},
+                           QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY(resources.hasNext());
+    const QString resource = u"qrc"_s + resources.next();
+
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(QStringLiteral("/samples"))));
+    js(shell.view->page(),
+       QStringLiteral("window.image = window.read = 'pending';"
+                      "const probe = new Image();"
+                      "probe.onload = () => window.image = 'loaded';"
+                      "probe.onerror = () => window.image = 'refused';"
+                      "probe.src = '%1';"
+                      "fetch('%1').then(r => r.blob()).then(() => window.read = 'read',"
+                      "                                    () => window.read = 'refused');")
+           .arg(resource));
+    for (const QString &probe : {u"window.image"_s, u"window.read"_s}) {
+        QTRY_VERIFY(js(shell.view->page(), probe).toString() != u"pending");
+        QCOMPARE(js(shell.view->page(), probe).toString(), u"refused"_s);
+    }
+}
+
+void tst_TEmbeddedWB::longPageDialogFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("answer");
+    const QString text = u"'样品 S-0001 结果\\n'.repeat(300)"_s;
+    QTest::newRow("alert") << u"alert(%1); window.answer = 'done';"_s.arg(text) << u"done"_s;
+    QTest::newRow("confirm") << u"window.answer = String(confirm(%1));"_s.arg(text) << u"true"_s;
+    QTest::newRow("one endless line")
+        << u"alert('检验'.repeat(1990)); window.answer = 'done';"_s << u"done"_s;
+}
+
+void tst_TEmbeddedWB::longPageDialogFitsTheScreen()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, answer);
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(QStringLiteral("/samples"))));
+    QRect box, okButton, screen;
+    whenModal<QMessageBox>([&](QMessageBox *dialog) {
+        screen = dialog->screen()->availableGeometry();
+        box = dialog->frameGeometry();
+        QAbstractButton *ok = dialog->button(QMessageBox::Ok);
+        okButton = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        ok->click();
+    });
+    shell.view->page()->runJavaScript(script);
+    QTRY_COMPARE(js(shell.view->page(), QStringLiteral("window.answer")).toString(), answer);
+    QVERIFY2(
+        screen.contains(box),
+        qPrintable(u"%1,%2 %3x%4"_s.arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+    QVERIFY(screen.contains(okButton));
 }
 
 QTEST_MAIN(tst_TEmbeddedWB)

@@ -37,6 +37,7 @@ field.addEventListener('keydown', (e) => {
     fetch('/report', {method: 'POST', body: field.value});
 });
 fetch('/loaded');
+fetch('/state?' + encodeURIComponent(document.cookie + '|' + (localStorage.getItem('draft') || '')));
 %s
 </script>
 </body></html>
@@ -51,6 +52,12 @@ LATE_ALERT_SCRIPT = "setTimeout(() => alert('late'), 2000);"
 LEAVE_SCRIPT = "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });"
 # Fills the script heap until the renderer dies of it (quickly, with a small heap limit).
 OOM_SCRIPT = "setTimeout(() => { const a = []; for (;;) a.push(new Array(1e6).fill(7)); }, 300);"
+# A sign-in as a web application keeps it: a cookie for a day and a draft in local storage.
+REMEMBER_SCRIPT = """document.cookie = 'signin=lab-user-01; max-age=86400; path=/';
+localStorage.setItem('draft', 'S-0001');
+fetch('/remembered');"""
+DOWNLOAD_SCRIPT = "location.href = '/download';"
+DOWNLOAD_CHUNK, DOWNLOAD_CHUNKS = 65536, 100
 
 
 class Fixture:
@@ -74,6 +81,9 @@ class Fixture:
                     self.send_response(204)
                     self.end_headers()
                     return
+                if self.path == "/download":
+                    self.send_download()
+                    return
                 if not self.path.startswith("/DemoQuorLims"):
                     self.send_error(404)
                     return
@@ -84,13 +94,28 @@ class Fixture:
                     time.sleep(10)
                 script = {"hang": HANG_SCRIPT, "close": CLOSE_SCRIPT, "oom": OOM_SCRIPT,
                           "trap": TRAP_SCRIPT, "late-alert": LATE_ALERT_SCRIPT,
-                          "leave": LEAVE_SCRIPT}.get(fixture.mode, "")
+                          "leave": LEAVE_SCRIPT, "remember": REMEMBER_SCRIPT,
+                          "download": DOWNLOAD_SCRIPT}.get(fixture.mode, "")
                 body = (START_PAGE % script).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
                 self.wfile.write(body)
+
+            def send_download(self):
+                """6.5 MB at about 640 kB/s: still running ten seconds later."""
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Disposition", 'attachment; filename="results.bin"')
+                self.send_header("Content-Length", str(DOWNLOAD_CHUNK * DOWNLOAD_CHUNKS))
+                self.end_headers()
+                try:
+                    for _ in range(DOWNLOAD_CHUNKS):
+                        self.wfile.write(b"\x5a" * DOWNLOAD_CHUNK)
+                        time.sleep(0.1)
+                except OSError:
+                    pass  # the program went away
 
             def do_POST(self):
                 length = min(int(self.headers.get("Content-Length", 0)), 1 << 20)
@@ -112,6 +137,11 @@ class Fixture:
     def start_page_requests(self):
         with self.lock:
             return sum(1 for p in self.requests if p.startswith("/DemoQuorLims"))
+
+    def requested(self, prefix):
+        """The paths requested so far that start with prefix."""
+        with self.lock:
+            return [p for p in self.requests if p.startswith(prefix)]
 
     def page_loaded(self):
         with self.lock:
@@ -179,13 +209,15 @@ def key(*keys, delay=None):
 class Program:
     """One run of the program with a fresh home (so a fresh browser profile)."""
 
-    def __init__(self, start_url, extra_env=None, on_x11=True, stderr=None):
+    def __init__(self, start_url, extra_env=None, on_x11=True, stderr=None, home=None):
         """extra_env: variables to set, or to remove where the value is None. A program not on
-        X11 (native Wayland) has no X window to find."""
-        self.home = tempfile.mkdtemp(prefix="lims-e2e-")
+        X11 (native Wayland) has no X window to find. With home given, the program runs on that
+        home (and its profile), which stays."""
+        self.keep_home = home is not None
+        self.home = home or tempfile.mkdtemp(prefix="lims-e2e-")
         # A desktop session's runtime folder, without which Qt warns on every start.
         runtime = os.path.join(self.home, "runtime")
-        os.mkdir(runtime, 0o700)
+        os.makedirs(runtime, 0o700, exist_ok=True)
         env = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=runtime,
                    LIMS_E2E_START_URL=start_url)
         for name, value in (extra_env or {}).items():
@@ -195,6 +227,7 @@ class Program:
                 env[name] = value
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        self.env = env
         self.stderr_path = os.path.join(self.home, "stderr.txt")
         with open(self.stderr_path, "wb") as own_stderr:
             self.process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL,
@@ -250,7 +283,8 @@ class Program:
             except subprocess.TimeoutExpired:
                 os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait(10)
-        shutil.rmtree(self.home, ignore_errors=True)
+        if not self.keep_home:
+            shutil.rmtree(self.home, ignore_errors=True)
 
     def stderr_lines(self):
         """What the program wrote to the terminal, less the engine's note that the sandbox is off,
@@ -748,6 +782,110 @@ class RendererDeaths(ProgramTestCase):
                 os.unlink(after)
         finally:
             os.unlink(before)
+def files_under(folder):
+    return sorted(os.path.relpath(os.path.join(root, name), folder)
+                  for root, _, names in os.walk(folder) for name in names)
+
+
+class Termination(ProgramTestCase):
+    """SIGTERM, SIGINT and SIGHUP end the program as a confirmed close does, without a question
+    nobody could answer, and with status 0."""
+
+    SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+
+    def test_sign_in_and_storage_survive_a_signal(self):
+        for sig in self.SIGNALS:
+            with self.subTest(signal=sig.name):
+                home = tempfile.mkdtemp(prefix="lims-e2e-")
+                try:
+                    self.fixture.mode = "remember"
+                    program = self.start(home=home)
+                    self.assertTrue(wait_for(lambda: self.fixture.requested("/remembered")))
+                    time.sleep(1)
+                    os.kill(program.process.pid, sig)
+                    self.assertEqual(program.exit_status(), 0)
+                    self.assertEqual(program.other_windows(), [])
+
+                    self.fixture.mode = "ok"
+                    with self.fixture.lock:
+                        self.fixture.requests.clear()
+                    program = self.start(home=home)
+                    state = wait_for(lambda: self.fixture.requested("/state"))
+                    self.assertTrue(state)
+                    self.assertIn("signin%3Dlab-user-01", state[0])
+                    self.assertTrue(state[0].endswith("%7CS-0001"), state[0])
+                    program.stop()
+                finally:
+                    shutil.rmtree(home, ignore_errors=True)
+
+    def test_running_download_leaves_nothing_behind(self):
+        for sig in self.SIGNALS:
+            with self.subTest(signal=sig.name):
+                temp = tempfile.mkdtemp(prefix="lims-e2e-tmp-")
+                try:
+                    self.fixture.mode = "download"
+                    program = self.start(extra_env={"TMPDIR": temp})
+                    dialog = wait_for(program.other_windows, timeout=20)
+                    self.assertTrue(dialog, "no save dialog")
+                    run("xdotool", "windowactivate", "--sync", str(dialog[0]), check=False)
+                    key("ctrl+a")
+                    run("xdotool", "type", os.path.join(program.home, "results.bin"))
+                    key("Return")
+
+                    def staged():
+                        return [f for folder in (program.home, temp) for f in files_under(folder)
+                                if "QtWebEngine" not in f
+                                and ("download" in f.lower() or ".part" in f)]
+                    self.assertTrue(wait_for(staged), "no partial download to test with")
+                    time.sleep(1)
+                    os.kill(program.process.pid, sig)
+                    self.assertEqual(program.exit_status(), 0)
+                    self.assertEqual(staged(), [])
+                    program.stop()
+                finally:
+                    shutil.rmtree(temp, ignore_errors=True)
+
+
+class UnwritableProfile(ProgramTestCase):
+    def test_told_once_and_the_program_goes_on(self):
+        home = tempfile.mkdtemp(prefix="lims-e2e-")
+        try:
+            # A file where the data folder belongs: nobody, not even the administrator, can
+            # create the profile there.
+            os.makedirs(os.path.join(home, ".local", "share"))
+            with open(os.path.join(home, ".local", "share", "QuorLimsDemo"), "w") as blocker:
+                blocker.write("not a folder")
+            program = self.start(home=home)
+            notices = wait_for(program.other_windows, timeout=10)
+            self.assertEqual(len(notices), 1)
+            self.assertEqual(window_name(notices[0]), TITLE)
+            self.assertTrue(wait_for(self.fixture.page_loaded))
+            run("xdotool", "windowactivate", "--sync", str(notices[0]), check=False)
+            key("Return")
+            self.assertTrue(wait_for(lambda: not program.other_windows(), timeout=5))
+            self.close_with_confirmation()
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+
+
+class SecondStart(ProgramTestCase):
+    def test_second_start_brings_the_running_window_to_the_front(self):
+        program = self.start()
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        run("xdotool", "windowminimize", "--sync", str(program.main))
+        self.assertTrue(wait_for(lambda: "_NET_WM_STATE_HIDDEN" in net_wm_state(program.main)))
+        second = subprocess.Popen([PROGRAM], env=program.env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            self.assertEqual(second.wait(20), 0)
+        finally:
+            if second.poll() is None:
+                os.killpg(second.pid, signal.SIGKILL)
+                second.wait(10)
+        self.assertTrue(wait_for(lambda: "_NET_WM_STATE_HIDDEN" not in net_wm_state(program.main),
+                                 timeout=5))
+        self.assertEqual(program.other_windows(), [])
+        self.assertEqual(self.fixture.start_page_requests(), 1)
 
 
 class SessionEnd(ProgramTestCase):

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -17,13 +18,14 @@ class Thrower final : public QObject
 public:
     using QObject::QObject;
     int handled = 0;
+    std::string message = "无法打开页面";
 
 protected:
     bool event(QEvent *event) override
     {
         if (event->type() == QEvent::User) {
             ++handled;
-            throw std::runtime_error("无法打开页面");
+            throw std::runtime_error(message);
         }
         return QObject::event(event);
     }
@@ -39,6 +41,7 @@ private slots:
     void text_data();
     void text();
     void exceptionInHandlerIsShownAndProgramGoesOn();
+    void markupInTheMessageIsShownAsText();
 };
 
 void TestErrorBox::text_data()
@@ -96,6 +99,25 @@ void TestErrorBox::exceptionInHandlerIsShownAndProgramGoesOn()
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
     QTRY_COMPARE(boxes, 2);
     QCOMPARE(thrower.handled, 2);
+}
+
+void TestErrorBox::markupInTheMessageIsShownAsText()
+{
+    Thrower thrower;
+    thrower.message = "<h1>Server</h1><a href='http://x'>login</a>";
+    QString shown;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            const auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s);
+            shown = label && label->textFormat() == Qt::PlainText ? label->text() : u"rich"_s;
+            box->accept();
+        }
+    });
+    poll.start(10);
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QTRY_VERIFY(!shown.isEmpty());
+    QCOMPARE(shown, u"<h1>Server</h1><a href='http://x'>login</a>."_s);
 }
 
 int main(int argc, char *argv[])
