@@ -2,6 +2,8 @@
 
 #include "filenames.h"
 
+using namespace Qt::StringLiterals;
+
 class tst_FileNames : public QObject
 {
     Q_OBJECT
