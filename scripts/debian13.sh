@@ -140,7 +140,7 @@ install_packages() {
     cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
     mount_all
     copy_tree
-    if ! in_root bash -c "dpkg --configure -a && cd $inner/src && bash scripts/deps.sh && apt-get clean" \
+    if ! in_root LIMS_SKIP_WINE=1 bash -c "dpkg --configure -a && cd $inner/src && bash scripts/deps.sh && apt-get clean" \
         >"$root/prepare.log" 2>&1; then
         tail -n 30 "$root/prepare.log"
         say "installing the packages failed"

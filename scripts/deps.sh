@@ -24,8 +24,10 @@ packages=(
     x11-xserver-utils weston qt6-wayland
     fonts-wqy-microhei fonts-arphic-uming qt6-translations-l10n
     python3
-    dpkg-dev file procps desktop-file-utils g++-mingw-w64-x86-64 wine wine64
+    dpkg-dev file procps desktop-file-utils g++-mingw-w64-x86-64
 )
+# The Windows core's test runs under Wine, except in a pass that leaves it out (LIMS_SKIP_WINE=1).
+[ -n "${LIMS_SKIP_WINE:-}" ] || packages+=(wine wine64)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
