@@ -206,6 +206,17 @@ def key(*keys, delay=None):
     run(*args, *keys)
 
 
+def end_group(process):
+    """Ends a process started in a session of its own, with whatever it started."""
+    if process.poll() is None:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait(10)
+
+
 class Program:
     """One run of the program with a fresh home (so a fresh browser profile)."""
 
@@ -276,13 +287,7 @@ class Program:
         return [int(r[0]) for r in rows if int(r[1]) in zygotes]
 
     def stop(self):
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait(10)
+        end_group(self.process)
         if not self.keep_home:
             shutil.rmtree(self.home, ignore_errors=True)
 
@@ -513,13 +518,7 @@ class Weston:
                 "XDG_SESSION_TYPE": "wayland"}
 
     def stop(self):
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait(10)
+        end_group(self.process)
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
