@@ -28,6 +28,11 @@ packages=(
 )
 # The Windows core's test runs under Wine, except in a pass that leaves it out (LIMS_SKIP_WINE=1).
 [ -n "${LIMS_SKIP_WINE:-}" ] || packages+=(wine wine64)
+# A Debian 12 host also tests on Debian 13 in a root of its own (scripts/debian13.sh), made with
+# debootstrap, unless that pass is left out (LIMS_NO_DEBIAN13=1).
+if [ "${ID:-}:${VERSION_ID:-}" = debian:12 ] && [ -z "${LIMS_NO_DEBIAN13:-}" ]; then
+    packages+=(debootstrap)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

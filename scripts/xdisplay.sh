@@ -12,7 +12,12 @@ lims_start_display() {
     for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
 }
 lims_stop_display() {
-    [ -n "${LIMS_WM_PID:-}" ] && kill "$LIMS_WM_PID" 2>/dev/null
-    [ -n "${LIMS_XVFB_PID:-}" ] && kill "$LIMS_XVFB_PID" 2>/dev/null
+    # Safe to call twice (once in the flow, once from an EXIT trap) and under set -e.
+    local pid
+    for pid in ${LIMS_WM_PID:-} ${LIMS_XVFB_PID:-}; do
+        kill "$pid" 2>/dev/null || true
+    done
+    LIMS_WM_PID=""
+    LIMS_XVFB_PID=""
     return 0
 }
