@@ -301,11 +301,11 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.flush()
                 if delay:
                     time.sleep(delay)
-        except (BrokenPipeError, ConnectionResetError):
-            pass
-        if cut:
-            self.close_connection = True
-            self.connection.shutdown(2)
+            if cut:
+                self.close_connection = True
+                self.connection.shutdown(2)
+        except OSError:
+            pass  # the client hung up first (broken pipe, reset, or no longer connected)
 
 
 class Server(ThreadingHTTPServer):

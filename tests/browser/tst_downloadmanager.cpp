@@ -173,11 +173,13 @@ void tst_DownloadManager::replacesAnExistingFileOnlyWhenComplete()
     QTRY_VERIFY(latestRow(&shell.window));
     QVERIFY2(suggested.endsWith(u"/reportfdp.exe"), qPrintable(suggested));
 
-    // While the data arrives it is staged beside the target, which stays as it was.
-    QTRY_VERIFY(latestRow(&shell.window)->state().contains(u"%"));
-    const QStringList staged =
-        QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
-    QCOMPARE(staged.size(), 1);
+    // While the data arrives it is staged beside the target, which stays as it was. (Qt 6.8
+    // reports the download running, at 0 %, before the engine has made the staged file.)
+    const auto staged = [&] {
+        return QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    };
+    QTRY_COMPARE(staged().size(), 1);
+    QVERIFY(latestRow(&shell.window)->state() != u"已完成");
     QCOMPARE(readAll(target), QByteArray("yesterday's results"));
 
     QTRY_VERIFY_WITH_TIMEOUT(latestRow(&shell.window)->state() == u"已完成", 20000);

@@ -101,7 +101,10 @@ class Fixture:
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
-                self.wfile.write(body)
+                try:
+                    self.wfile.write(body)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the program left the page (or ended) before it was read
 
             def send_download(self):
                 """6.5 MB at about 640 kB/s: still running ten seconds later."""
@@ -587,14 +590,16 @@ class Wayland(ProgramTestCase):
         def protocol():
             log.seek(0)
             return log.read().decode("utf-8", "replace")
-        toplevels = lambda: re.findall(r"new id xdg_toplevel@(\d+)", protocol())
+        # libwayland writes interface@id up to 1.21 and interface#id from 1.22 on.
+        toplevels = lambda: re.findall(r"new id xdg_toplevel[@#](\d+)", protocol())
         self.assertEqual(len(toplevels()), 1)
         key("Return")
         self.assertTrue(wait_for(lambda: len(toplevels()) == 2, timeout=10), "no dialog")
         main, dialog = toplevels()
-        self.assertIn("xdg_toplevel@%s.set_parent(xdg_toplevel@%s)" % (dialog, main), protocol())
+        self.assertRegex(protocol(), r"xdg_toplevel[@#]%s\.set_parent\(xdg_toplevel[@#]%s\)"
+                         % (dialog, main))
         # The compositor hands the dialog the keyboard once it is mapped.
-        self.assertTrue(wait_for(lambda: len(re.findall(r"wl_keyboard@\d+\.enter", protocol())) >= 2,
+        self.assertTrue(wait_for(lambda: len(re.findall(r"wl_keyboard[@#]\d+\.enter", protocol())) >= 2,
                                  timeout=10), "the dialog never had the keyboard")
         key("Tab", "Return")
         self.assertEqual(program.exit_status(), 0)
