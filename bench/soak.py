@@ -159,9 +159,10 @@ def own_memory(pid):
         with open(f"/proc/{pid}/status") as f:
             threads = next(int(line.split()[1]) for line in f if line.startswith("Threads:"))
         fds = len(os.listdir(f"/proc/{pid}/fd"))
-        return private / 1024.0, threads, fds
+        anonymous = int(fields.get("Anonymous", "0 kB").split()[0])
+        return private / 1024.0, threads, fds, anonymous / 1024.0
     except (OSError, StopIteration):
-        return None, None, None
+        return None, None, None, None
 
 
 def client_windows(display, pid):
@@ -318,9 +319,10 @@ class Day:
 
 def sample(kind, proc, display, step_index):
     pss, dirty, processes, _ = bench.tree_memory_mb(proc.pid)
-    private, threads, fds = own_memory(proc.pid)
+    private, threads, fds, anonymous = own_memory(proc.pid)
     return {"step": step_index, "pss_mb": round(pss, 1), "tree_private_dirty_mb": round(dirty, 1),
             "processes": processes, "own_private_mb": round(private or 0, 1),
+            "own_anonymous_mb": round(anonymous or 0, 1),
             "threads": threads, "fds": fds,
             "windows": len(client_windows(display, proc.pid))}
 
