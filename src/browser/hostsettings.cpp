@@ -97,5 +97,33 @@ void configureProfile(QWebEngineProfile *profile)
   });
 })();)JS"));
     profile->scripts()->insert(guard);
+
+    // Only the main frame's print() cancels a running print job of the engine. A page may still
+    // replace print() with its own, as pages do; only the engine's own print() is held.
+    QWebEngineScript printHold;
+    printHold.setName(QStringLiteral("print-hold"));
+    printHold.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    printHold.setWorldId(QWebEngineScript::MainWorld);
+    printHold.setRunsOnSubFrames(false);
+    printHold.setSourceCode(QStringLiteral(R"JS((() => {
+  const print = window.print;
+  let held = false;
+  Object.defineProperty(window, 'print', {
+    configurable: true, writable: true, enumerable: true,
+    value: function print_() { if (!held) print.call(window); },
+  });
+  Object.defineProperty(window, Symbol.for('quorlims.holdPrint'), {
+    configurable: false, writable: false, enumerable: false,
+    value: (on) => { held = !!on; return true; },
+  });
+})();)JS"));
+    profile->scripts()->insert(printHold);
     profile->setUrlRequestInterceptor(new RequestGuard(profile));
+}
+
+QString holdPagePrintScript(bool hold)
+{
+    return QStringLiteral(
+               "(f => typeof f === 'function' && f(%1))(window[Symbol.for('quorlims.holdPrint')])")
+        .arg(hold ? QStringLiteral("true") : QStringLiteral("false"));
 }

@@ -16,3 +16,9 @@ void applyHostSettings(QWebEngineSettings *settings);
 
 // Profile-wide settings: language, persistent cookies and cache.
 void configureProfile(QWebEngineProfile *profile);
+
+// Script for the page's main world that holds back (hold) or lets through again the page's own
+// window.print(). While the program prints, a print() from the page would make the engine drop
+// the running job without ever reporting its end. Evaluates to true where the hold is in place
+// (not on pages the program's scripts don't reach, such as the engine's error pages).
+QString holdPagePrintScript(bool hold);

@@ -425,8 +425,29 @@ void TEmbeddedWB::printWithPreview()
         renderForPrinter(target);
         dialog.setEnabled(true);
     });
+    holdPagePrint(true);
     dialog.exec();
+    holdPagePrint(false);
     m_printing = false;
+}
+
+void TEmbeddedWB::holdPagePrint(bool hold)
+{
+    const QString script = holdPagePrintScript(hold);
+    if (!hold) {
+        page()->runJavaScript(script);
+        return;
+    }
+    // The hold must be in place before the first job starts. A page that never answers (hung,
+    // or its renderer gone) cannot print() either, so the wait is short.
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    QPointer<QEventLoop> alive(&loop);
+    page()->runJavaScript(script, [alive](const QVariant &) {
+        if (alive)
+            alive->quit();
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TEmbeddedWB::renderForPrinter(QPrinter *printer)

@@ -65,6 +65,7 @@ private:
     void reloadPage(bool bypassCache);
     void openFindBar();
     void printWithPreview();
+    void holdPagePrint(bool hold);
     void renderForPrinter(QPrinter *printer);
     void saveAsPdf(QPrinter *printer, QWidget *dialogParent);
     void setFullScreen(bool on);

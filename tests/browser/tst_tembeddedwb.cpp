@@ -614,11 +614,17 @@ void tst_TEmbeddedWB::printsAsSeenOrSavesPdf()
     QCOMPARE(savedPdf.load(saved), QPdfDocument::Error::None);
     QVERIFY(savedPdf.getAllText(0).text().contains(u"QLREPORT"));
 
-    // Printing, with a PDF printer in place of paper. A second print request while the first
-    // runs opens no second preview.
+    // Printing, with a PDF printer in place of paper. The page's own print() while the preview
+    // is open reaches neither the engine (which would drop the running job without ever
+    // reporting its end, and the preview would wait for good) nor a second preview.
+    int pageRequests = 0;
+    connect(shell.view->page(), &QWebEnginePage::printRequested, shell.view,
+            [&pageRequests] { ++pageRequests; });
+    bool pagePrinted = false;
     whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
         ++previews;
-        shell.view->page()->runJavaScript(QStringLiteral("window.print()"));
+        shell.view->page()->runJavaScript(QStringLiteral("window.print(); true"),
+                                          [&pagePrinted](const QVariant &) { pagePrinted = true; });
         preview->printer()->setOutputFormat(QPrinter::PdfFormat);
         preview->printer()->setOutputFileName(printed);
         whenModal<QPrintDialog>([](QPrintDialog *dialog) { dialog->accept(); });
@@ -635,6 +641,8 @@ void tst_TEmbeddedWB::printsAsSeenOrSavesPdf()
                                  && printedPdf.load(printed) == QPdfDocument::Error::None,
                              30000);
     QCOMPARE(previews, 2);
+    QVERIFY(pagePrinted);
+    QCOMPARE(pageRequests, 0);
     QVERIFY(printedPdf.pageCount() >= 1);
     // Printed as seen: the heading's yellow background is on the paper.
     const QImage page = printedPdf.render(0, QSize(600, 850));
@@ -645,6 +653,15 @@ void tst_TEmbeddedWB::printsAsSeenOrSavesPdf()
             yellow = c.red() > 230 && c.green() > 200 && c.blue() < 60;
         }
     QVERIFY(yellow);
+
+    // The hold ends with the preview: the page's print() is heard again.
+    whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
+        ++previews;
+        preview->close();
+    });
+    shell.view->page()->runJavaScript(QStringLiteral("window.print()"));
+    QTRY_VERIFY_WITH_TIMEOUT(previews == 3 && !shell.view->isPrinting(), 30000);
+    QCOMPARE(pageRequests, 1);
 }
 
 void tst_TEmbeddedWB::webPageCannotReadProgramResources()
