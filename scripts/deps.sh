@@ -24,6 +24,8 @@ packages=(
     x11-xserver-utils weston qt6-wayland
     fonts-wqy-microhei fonts-arphic-uming qt6-translations-l10n
     python3
+    libcups2-dev cups-daemon cups-client poppler-utils
+    xsettingsd xdg-utils
     dpkg-dev file procps desktop-file-utils g++-mingw-w64-x86-64
 )
 # The Windows core's test runs under Wine, except in a pass that leaves it out (LIMS_SKIP_WINE=1).
