@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "printrequest.h"
+
+// Sends a PDF to a printer: as PDF through CUPS where the queue takes it, else page by page as
+// raster at the printer's resolution (at most 600 dpi), one page in memory at a time (the only
+// path on Windows; forceable elsewhere). The work runs off the GUI thread; the object reports
+// once and may then be deleted. Deleting it earlier cancels the job and waits for its worker.
+class PrintSubmitter final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PrintSubmitter)
+
+public:
+    enum class Path { Automatic, Raster };
+
+    // Starts the job and returns at once; finished() follows, also for a request that cannot
+    // even start (no such printer, no PDF).
+    static PrintSubmitter *submit(const PrintRequest &request, QObject *parent);
+    // Every later submit() takes this path; Raster stands in for a printer without PDF input.
+    static void setPath(Path path);
+    static Path path();
+
+    ~PrintSubmitter() override;
+
+    // Stops the job as soon as the worker can: finished(Cancelled) unless it had already ended.
+    void cancel();
+
+signals:
+    // Exactly once; reason in Chinese, empty when Done.
+    void finished(PrintOutcome outcome, const QString &reason);
+
+private:
+    explicit PrintSubmitter(QObject *parent);
+    struct Worker;
+    Worker *m_worker = nullptr;
+};
