@@ -3,19 +3,42 @@
 #include <atomic>
 #include <memory>
 
-#include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThread>
 
-using namespace Qt::StringLiterals;
+#include "cupsjob.h"
+#include "printresult.h"
+#include "rasterjob.h"
 
 namespace {
 std::atomic<PrintSubmitter::Path> g_path{PrintSubmitter::Path::Automatic};
+
+PrintResult runJob(const PrintRequest &request, PrintSubmitter::Path path, const std::atomic_bool &cancelled)
+{
+    if (cancelled)
+        return {PrintOutcome::Cancelled, {}};
+    if (!QFileInfo(request.pdfPath).isReadable())
+        return failed(PrintFailure::UnreadableFile, request.printerName);
+    if (path == PrintSubmitter::Path::Raster || !cupsAvailable())
+        return rasterPrint(request, cancelled);
+    switch (cupsPdfInput(request.printerName)) {
+    case PdfInput::Taken:
+        return cupsPrintPdf(request, cancelled);
+    case PdfInput::NotTaken:
+        return rasterPrint(request, cancelled);
+    case PdfInput::NoSuchPrinter:
+        return failed(PrintFailure::NoSuchPrinter, request.printerName);
+    case PdfInput::NoPrintService:
+        break;
+    }
+    return failed(PrintFailure::NoPrintService, request.printerName);
 }
+} // namespace
 
 struct PrintSubmitter::Worker
 {
-    QThread *thread = nullptr;
+    std::unique_ptr<QThread> thread;
     std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
     bool reported = false;
 };
@@ -24,11 +47,9 @@ PrintSubmitter::PrintSubmitter(QObject *parent) : QObject(parent), m_worker(new 
 
 PrintSubmitter::~PrintSubmitter()
 {
-    if (m_worker->thread) {
-        m_worker->cancelled->store(true);
+    m_worker->cancelled->store(true);
+    if (m_worker->thread)
         m_worker->thread->wait();
-        delete m_worker->thread;
-    }
     delete m_worker;
 }
 
@@ -40,13 +61,28 @@ void PrintSubmitter::cancel() { m_worker->cancelled->store(true); }
 PrintSubmitter *PrintSubmitter::submit(const PrintRequest &request, QObject *parent)
 {
     auto *submitter = new PrintSubmitter(parent);
-    QPointer<PrintSubmitter> guard(submitter);
-    Q_UNUSED(request);
+    const Path path = g_path.load();
+    // The worker starts from the event loop, so a cancel() right after submit() ends the job
+    // before anything reaches the printer.
     QMetaObject::invokeMethod(
         submitter,
-        [guard] {
-            if (guard)
-                emit guard->finished(PrintOutcome::Failed, u"打印尚不可用"_s);
+        [submitter, request, path] {
+            const std::shared_ptr<std::atomic_bool> cancelled = submitter->m_worker->cancelled;
+            const QPointer<PrintSubmitter> receiver(submitter);
+            submitter->m_worker->thread.reset(QThread::create([request, path, cancelled, receiver] {
+                const PrintResult result = runJob(request, path, *cancelled);
+                // The submitter waits for this thread before it goes, so it is there to be told.
+                QMetaObject::invokeMethod(
+                    receiver.data(),
+                    [receiver, result] {
+                        if (receiver && !receiver->m_worker->reported) {
+                            receiver->m_worker->reported = true;
+                            emit receiver->finished(result.outcome, result.reason);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }));
+            submitter->m_worker->thread->start();
         },
         Qt::QueuedConnection);
     return submitter;
