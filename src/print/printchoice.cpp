@@ -1,7 +1,9 @@
 #include "printchoice.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QPrinterInfo>
 
 namespace {
@@ -43,4 +45,37 @@ QString preselectedPrinter(const QPageSize &documentSize)
     }
     const QSizeF documentMm = documentSize.isValid() ? documentSize.size(QPageSize::Millimeter) : QSizeF();
     return choosePrinter(printers, QPrinterInfo::defaultPrinterName(), documentMm);
+}
+
+QString paperKey(const QSizeF &documentMm)
+{
+    if (!documentMm.isValid() || documentMm.isEmpty())
+        return {};
+    const QPageSize standard(documentMm, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch);
+    if (standard.id() != QPageSize::Custom && sameMedia(standard.size(QPageSize::Millimeter), documentMm))
+        return QPageSize::key(standard.id());
+    const int longer = qRound(std::max(documentMm.width(), documentMm.height()));
+    const int shorter = qRound(std::min(documentMm.width(), documentMm.height()));
+    return QStringLiteral("%1x%2mm").arg(longer).arg(shorter);
+}
+
+DirectPrint decideDirectPrint(const QString &chosenPrinter, const QStringList &availablePrinters)
+{
+    if (chosenPrinter.isEmpty())
+        return DirectPrint::Preview;
+    return availablePrinters.contains(chosenPrinter) ? DirectPrint::Print : DirectPrint::PrinterGone;
+}
+
+QString directPrintNotice(int pages, const QString &printer, const QSizeF &documentMm)
+{
+    return QCoreApplication::translate("DirectPrint", "已打印 %1 页到 %2（%3×%4 毫米）")
+        .arg(pages)
+        .arg(printer)
+        .arg(qRound(documentMm.width()))
+        .arg(qRound(documentMm.height()));
+}
+
+QString directPrinterGoneNotice(const QString &printer)
+{
+    return QCoreApplication::translate("DirectPrint", "打印机“%1”已不在，请在预览中选择打印机").arg(printer);
 }

@@ -4,6 +4,7 @@
 #include <QPageSize>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 // A printer as the preselection sees it: its queue name and the size of its default media.
 struct PrinterMedia
@@ -19,3 +20,21 @@ QString choosePrinter(const QList<PrinterMedia> &printers, const QString &defaul
 
 // choosePrinter over the printers the system has now.
 QString preselectedPrinter(const QPageSize &documentSize);
+
+// The key a paper size is kept under in the user's choices: the standard name where the size is
+// one within 1 mm ("A4"), else the size in whole millimetres, the longer side first ("50x25mm").
+// Either orientation gives the same key.
+QString paperKey(const QSizeF &documentMm);
+
+// Whether a print of a paper size goes straight to a printer the user chose for it.
+enum class DirectPrint {
+    Preview,      // no choice for this paper: show the preview
+    Print,        // print to the chosen printer without a preview
+    PrinterGone,  // the chosen printer is no longer there: show the preview, with a notice
+};
+DirectPrint decideDirectPrint(const QString &chosenPrinter, const QStringList &availablePrinters);
+
+// The notice after a direct print: "已打印 1 页到 标签打印机（50×25 毫米）".
+QString directPrintNotice(int pages, const QString &printer, const QSizeF &documentMm);
+// The notice when the chosen printer has gone and the preview came back instead.
+QString directPrinterGoneNotice(const QString &printer);

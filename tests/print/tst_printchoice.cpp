@@ -11,6 +11,11 @@ class tst_PrintChoice final : public QObject
 private slots:
     void choosePrinter_data();
     void choosePrinter();
+    void paperKey_data();
+    void paperKey();
+    void decideDirectPrint_data();
+    void decideDirectPrint();
+    void notice();
 };
 
 void tst_PrintChoice::choosePrinter_data()
@@ -53,6 +58,55 @@ void tst_PrintChoice::choosePrinter()
     QFETCH(QSizeF, documentMm);
     QFETCH(QString, expected);
     QCOMPARE(::choosePrinter(printers, defaultPrinter, documentMm), expected);
+}
+
+void tst_PrintChoice::paperKey_data()
+{
+    QTest::addColumn<QSizeF>("documentMm");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("A4") << QSizeF(210, 297) << u"A4"_s;
+    QTest::newRow("A4 landscape is the same paper") << QSizeF(297, 210) << u"A4"_s;
+    QTest::newRow("A4 as the engine measures it") << QSizeF(209.9, 297.1) << u"A4"_s;
+    QTest::newRow("Letter") << QSizeF(215.9, 279.4) << u"Letter"_s;
+    QTest::newRow("label") << QSizeF(50, 25) << u"50x25mm"_s;
+    QTest::newRow("label the other way round") << QSizeF(25, 50) << u"50x25mm"_s;
+    QTest::newRow("label in points, rounded") << QSizeF(50.01, 24.99) << u"50x25mm"_s;
+    QTest::newRow("near A4 but beyond 1 mm") << QSizeF(212, 297) << u"297x212mm"_s;
+    QTest::newRow("no size") << QSizeF() << QString();
+}
+
+void tst_PrintChoice::paperKey()
+{
+    QFETCH(QSizeF, documentMm);
+    QFETCH(QString, expected);
+    QCOMPARE(::paperKey(documentMm), expected);
+}
+
+void tst_PrintChoice::decideDirectPrint_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("available");
+    QTest::addColumn<DirectPrint>("expected");
+
+    const QStringList lab{u"office"_s, u"label"_s};
+    QTest::newRow("no choice") << QString() << lab << DirectPrint::Preview;
+    QTest::newRow("chosen printer there") << u"label"_s << lab << DirectPrint::Print;
+    QTest::newRow("chosen printer gone: never elsewhere") << u"label2"_s << lab << DirectPrint::PrinterGone;
+    QTest::newRow("no printers at all") << u"label"_s << QStringList{} << DirectPrint::PrinterGone;
+}
+
+void tst_PrintChoice::decideDirectPrint()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, available);
+    QFETCH(DirectPrint, expected);
+    QCOMPARE(::decideDirectPrint(chosen, available), expected);
+}
+
+void tst_PrintChoice::notice()
+{
+    QCOMPARE(directPrintNotice(1, u"label"_s, QSizeF(50.01, 24.99)), u"已打印 1 页到 label（50×25 毫米）"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_PrintChoice)

@@ -1,0 +1,46 @@
+#include "printchoicenotice.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+DirectPrintNotice::DirectPrintNotice(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("DirectPrintNotice"));
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(0xff, 0xf4, 0xc4));
+    colours.setColor(QPalette::WindowText, Qt::black);
+    setPalette(colours);
+    setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 2, 4, 2);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("DirectPrintText"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_preview = new QPushButton(tr("显示打印预览"), this);
+    m_preview->setObjectName(QStringLiteral("DirectPrintPreview"));
+    m_preview->setToolTip(tr("再次显示打印预览，此纸张尺寸以后也先预览"));
+    m_preview->setFocusPolicy(Qt::NoFocus);
+    auto *dismiss = new QPushButton(tr("关闭"), this);
+    dismiss->setObjectName(QStringLiteral("DirectPrintClose"));
+    dismiss->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_preview);
+    layout->addWidget(dismiss);
+    connect(m_preview, &QPushButton::clicked, this, [this] {
+        hide();
+        emit previewRequested();
+    });
+    connect(dismiss, &QPushButton::clicked, this, &QWidget::hide);
+    hide();
+}
+
+void DirectPrintNotice::showNotice(const QString &text, bool withPreviewButton)
+{
+    m_text->setText(text);
+    m_preview->setVisible(withPreviewButton);
+    adjustSize();
+    show();
+    raise();
+}
