@@ -51,6 +51,16 @@ for source in "${sources[@]}"; do
     echo "$source: $mode"
 done
 
+# The print library's Windows build: its Windows-only sources and the raster path, which is the
+# only one there (syntax only, against the host's Qt print and PDF headers as well).
+print_includes=("${qt_includes[@]}")
+for module in QtPrintSupport QtPdf; do print_includes+=(-isystem "$qt_headers/$module"); done
+for source in src/print/*_win.cpp src/print/printsubmitter.cpp src/print/raster*.cpp src/print/printresult.cpp; do
+    [ -f "$source" ] || continue
+    "$cxx" "${flags[@]}" -Isrc/print "${print_includes[@]}" -fsyntax-only "$source" || failed=1
+    echo "$source: syntax (Qt)"
+done
+
 # The Windows side of cmake/install.cmake (resource compiler, the configured .rc with the icon)
 # on a stand-in for the program: a WIN32 executable of the same name without Qt.
 stub=$work/project

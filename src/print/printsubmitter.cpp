@@ -1,7 +1,9 @@
 #include "printsubmitter.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <QFileInfo>
 #include <QPointer>
@@ -12,6 +14,20 @@
 #include "rasterjob.h"
 
 namespace {
+// The job's own thread. (Not QThread::create: that needs std::future, which some Windows
+// tool chains lack.)
+class JobThread final : public QThread
+{
+public:
+    explicit JobThread(std::function<void()> work) : m_work(std::move(work)) {}
+
+protected:
+    void run() override { m_work(); }
+
+private:
+    std::function<void()> m_work;
+};
+
 std::atomic<PrintSubmitter::Path> g_path{PrintSubmitter::Path::Automatic};
 
 PrintResult runJob(const PrintRequest &request, PrintSubmitter::Path path, const std::atomic_bool &cancelled)
@@ -69,7 +85,7 @@ PrintSubmitter *PrintSubmitter::submit(const PrintRequest &request, QObject *par
         [submitter, request, path] {
             const std::shared_ptr<std::atomic_bool> cancelled = submitter->m_worker->cancelled;
             const QPointer<PrintSubmitter> receiver(submitter);
-            submitter->m_worker->thread.reset(QThread::create([request, path, cancelled, receiver] {
+            submitter->m_worker->thread.reset(new JobThread([request, path, cancelled, receiver] {
                 const PrintResult result = runJob(request, path, *cancelled);
                 // The submitter waits for this thread before it goes, so it is there to be told.
                 QMetaObject::invokeMethod(
