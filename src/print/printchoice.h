@@ -26,6 +26,9 @@ QString preselectedPrinter(const QPageSize &documentSize);
 // Either orientation gives the same key.
 QString paperKey(const QSizeF &documentMm);
 
+// The direct-print choice is kept in the user's settings (UserChoices::printerFor and
+// setPrinterFor) under paperKey of the document's page size; an empty name forgets it.
+
 // Whether a print of a paper size goes straight to a printer the user chose for it.
 enum class DirectPrint {
     Preview,      // no choice for this paper: show the preview

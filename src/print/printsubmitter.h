@@ -18,7 +18,7 @@ public:
     enum class Path { Automatic, Raster };
 
     // Starts the job and returns at once; finished() follows, also for a request that cannot
-    // even start (no such printer, no PDF).
+    // even start (no such printer, no PDF). The PDF file must stay until finished().
     static PrintSubmitter *submit(const PrintRequest &request, QObject *parent);
     // Every later submit() takes this path; Raster stands in for a printer without PDF input.
     static void setPath(Path path);

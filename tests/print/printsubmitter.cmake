@@ -5,3 +5,7 @@ target_include_directories(print_system PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(print_system PRIVATE LIMS_TEST_PPD_DIR="${CMAKE_CURRENT_LIST_DIR}")
 lims_add_test(tst_printsubmitter SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_printsubmitter.cpp
     LIBS QuorLims_print print_system)
+
+# bench/printraster/run's program: built with the tests, never run by ctest.
+add_executable(bench_printraster ${PROJECT_SOURCE_DIR}/bench/printraster/printraster.cpp)
+target_link_libraries(bench_printraster PRIVATE QuorLims_settings QuorLims_print print_system Qt6::Widgets)
