@@ -11,6 +11,7 @@
 
 #include "Main_Frm.h"
 #include "apptitle.h"
+#include "browsercontext.h"
 #include "errorbox.h"
 #include "renderingpath.h"
 #include "statustexts.h"
@@ -31,7 +32,8 @@ int main(int argc, char *argv[])
         chooseRenderingPath(openGLAvailable);
 
     const QString mode = args.value(1, u"clock"_s);
-    TForm_Main window(QUrl(args.value(2, u"about:blank"_s)));
+    BrowserContext browser;
+    TForm_Main window(browser, QUrl(args.value(2, u"about:blank"_s)));
     Form_Main = &window;
     if (mode != u"clock")
         window.findChild<QTimer *>(u"Timer_Main"_s)->stop();

@@ -12,7 +12,9 @@
 #include <QWindow>
 
 #include "Unit_MessageBox.h"
+#include "browsercontext.h"
 #include "buildsettings.h"
+#include "downloadmanager.h"
 #include "errorbox.h"
 #include "platform.h"
 #include "screenfit.h"
@@ -67,12 +69,14 @@ QRect wholePixels(QRect area, qreal scale)
 
 } // namespace
 
-TForm_Main::TForm_Main(const QUrl &startUrl, QWidget *parent)
+TForm_Main::TForm_Main(BrowserContext &browser, const QUrl &startUrl, QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::TForm_Main>())
+    , m_browser(browser)
     , m_startUrl(startUrl)
 {
     ui->setupUi(this);
+    ui->WebBrowser->attach(m_browser);
     // The layout's font is 13 pixels high at any resolution; Designer stores point sizes only.
     QFont layoutFont = font();
     layoutFont.setPixelSize(13);
@@ -143,7 +147,7 @@ void TForm_Main::FormCreate()
 
 void TForm_Main::FormCloseQuery(QObject *, bool &canClose)
 {
-    canClose = AskConfirm(exitQuestionText(exitQuestion, TEmbeddedWB::unfinishedDownloads()));
+    canClose = AskConfirm(exitQuestionText(exitQuestion, m_browser.downloads().unfinishedCount()));
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event)

@@ -12,6 +12,7 @@
 namespace Ui {
 class TForm_Main;
 }
+class BrowserContext;
 class QScreen;
 class QSessionManager;
 class QTimer;
@@ -29,9 +30,10 @@ class TForm_Main final : public QMainWindow
     Q_DISABLE_COPY_MOVE(TForm_Main)
 
 public:
-    // startUrl is the page the view opens at creation; the program always passes the
-    // built-in start page.
-    explicit TForm_Main(const QUrl &startUrl = defaultStartUrl(), QWidget *parent = nullptr);
+    // The web view runs in browser, which must outlive the window. startUrl is the page the
+    // view opens at creation; the program always passes the built-in start page.
+    explicit TForm_Main(BrowserContext &browser, const QUrl &startUrl = defaultStartUrl(),
+                        QWidget *parent = nullptr);
     ~TForm_Main() override;
 
     static QUrl defaultStartUrl();
@@ -63,6 +65,7 @@ private:
     void closeAfterPage();
 
     std::unique_ptr<Ui::TForm_Main> ui;
+    BrowserContext &m_browser;
     TSkinData *SkinData_Main = nullptr;
     QTimer *Timer_Main = nullptr;
     QUrl m_startUrl;

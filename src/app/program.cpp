@@ -5,6 +5,7 @@
 
 #include "Main_Frm.h"
 #include "apptitle.h"
+#include "browsercontext.h"
 #include "errorbox.h"
 #include "platform.h"
 #include "renderingpath.h"
@@ -49,7 +50,9 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
     if (instance.handOver())
         return 0;
 
-    TForm_Main mainWindow(startUrl);
+    // The browser profile and what the windows share, kept until the last window has gone.
+    BrowserContext browser;
+    TForm_Main mainWindow(browser, startUrl);
     Form_Main = &mainWindow;
     mainWindow.showAtStart();
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow,

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
@@ -131,9 +130,8 @@ QString stagingPath(const QString &target, quint32 id)
 // What keeps folder from taking a file of totalBytes, asked of the folder itself.
 QString folderProblem(const QString &folder, qint64 totalBytes)
 {
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".probe-XXXXXX")));
-    const bool writable = probe.open();
-    return downloadFolderProblem(writable, QStorageInfo(folder).bytesAvailable(), totalBytes);
+    return downloadFolderProblem(canCreateFilesIn(folder), QStorageInfo(folder).bytesAvailable(),
+                                 totalBytes);
 }
 
 // Renames from onto to, replacing an existing to in one step (atomic on POSIX file systems).
@@ -146,8 +144,10 @@ bool replaceWith(const QString &from, const QString &to)
 
 } // namespace
 
-DownloadManager::DownloadManager(QWebEngineProfile *profile)
-    : QObject(profile)
+DownloadManager::DownloadManager(QWebEngineProfile *profile,
+                                 std::function<QWidget *()> programWindow, QObject *parent)
+    : QObject(parent)
+    , m_programWindow(std::move(programWindow))
     , m_lastFolder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
 {
     if (!QFileInfo(m_lastFolder).isDir())
@@ -357,10 +357,10 @@ void DownloadManager::reportFailure(QWidget *window, const QString &target, cons
 DownloadsWindow *DownloadManager::downloadsWindow(QWidget *near)
 {
     if (!m_window) {
-        // Owned by the program's main window, so it goes when the program closes.
-        QWidget *owner = near;
-        while (owner && owner->parentWidget())
-            owner = owner->parentWidget()->window();
+        // Owned by the program's window, so it goes when the program closes.
+        QWidget *owner = m_programWindow ? m_programWindow() : nullptr;
+        if (!owner && near)
+            owner = near->window();
         m_window = new DownloadsWindow(owner);
         if (owner) {
             const QRect area = owner->geometry();

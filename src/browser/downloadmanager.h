@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
@@ -70,7 +72,9 @@ class DownloadManager final : public QObject
     Q_DISABLE_COPY_MOVE(DownloadManager)
 
 public:
-    explicit DownloadManager(QWebEngineProfile *profile);
+    // programWindow names the window the downloads window belongs to.
+    DownloadManager(QWebEngineProfile *profile, std::function<QWidget *()> programWindow,
+                    QObject *parent = nullptr);
     ~DownloadManager() override;
 
     // The folder the save dialog opens in: the last one chosen in this run.
@@ -102,6 +106,7 @@ private:
     void reportFailure(QWidget *window, const QString &target, const QString &reason);
     DownloadsWindow *downloadsWindow(QWidget *near);
 
+    std::function<QWidget *()> m_programWindow;
     QString m_lastFolder;
     QHash<quint32, Entry> m_entries;
     QSet<quint32> m_settled; // told the user the outcome; the engine's retries are refused

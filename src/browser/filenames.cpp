@@ -1,6 +1,8 @@
 #include "filenames.h"
 
+#include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -69,4 +71,10 @@ QString safeFileName(const QString &suggested)
     if (name.isEmpty() || name.startsWith(u'.'))
         name.prepend(QStringLiteral("download"));
     return name;
+}
+
+bool canCreateFilesIn(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".probe-XXXXXX")));
+    return probe.open();
 }

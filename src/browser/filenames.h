@@ -14,3 +14,7 @@ QString safeFileName(const QString &suggested);
 
 inline constexpr int maxFileNameLength = 128;
 inline constexpr int maxFileNameBytes = 240;
+
+// Whether a new file can be created in folder, asked of the folder itself (a hidden probe file
+// that is removed at once): permissions, read-only mounts and full quotas all answer no.
+bool canCreateFilesIn(const QString &folder);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QHash>
+#include <QPair>
 #include <QUrl>
+
 #include <functional>
+#include <optional>
 
 #include "pagerules.h"
 
@@ -20,3 +24,26 @@ struct PermissionQuestion
 // run, so a site is asked the same way on every Qt version.
 void routePermissionRequests(QWebEnginePage *page,
                              std::function<void(const PermissionQuestion &)> ask);
+
+// The user's answers to permission questions for this run, by site and kind: every window of
+// the run asks a site about a kind once.
+class PermissionAnswers
+{
+public:
+    std::optional<bool> known(const QUrl &origin, PermissionKind kind) const
+    {
+        const auto found = m_answers.constFind(key(origin, kind));
+        return found == m_answers.cend() ? std::nullopt : std::optional<bool>(*found);
+    }
+    void remember(const QUrl &origin, PermissionKind kind, bool granted)
+    {
+        m_answers.insert(key(origin, kind), granted);
+    }
+
+private:
+    static QPair<QString, int> key(const QUrl &origin, PermissionKind kind)
+    {
+        return qMakePair(origin.toString(), int(kind));
+    }
+    QHash<QPair<QString, int>, bool> m_answers;
+};

@@ -8,9 +8,10 @@
 #include "pagerules.h"
 #include "tembeddedwb.h"
 
-PopupWindow::PopupWindow(QWidget *opener, QWebEnginePage::WebWindowType type)
-    : QWidget(opener, Qt::Window)
-    , m_view(new TEmbeddedWB(this))
+PopupWindow::PopupWindow(BrowserContext &context, QWidget *owner,
+                         QWebEnginePage::WebWindowType type)
+    : QWidget(owner, Qt::Window)
+    , m_view(new TEmbeddedWB(context, this))
 {
     setObjectName(QStringLiteral("PopupWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -26,7 +27,7 @@ PopupWindow::PopupWindow(QWidget *opener, QWebEnginePage::WebWindowType type)
         setWindowTitle(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
     });
 
-    const QScreen *screen = opener ? opener->screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     resize(newWindowSize({}, screen->availableSize()));
     if (type == QWebEnginePage::WebBrowserBackgroundTab)
         setAttribute(Qt::WA_ShowWithoutActivating);

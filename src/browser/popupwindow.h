@@ -3,6 +3,7 @@
 #include <QWebEnginePage>
 #include <QWidget>
 
+class BrowserContext;
 class TEmbeddedWB;
 
 // A top-level program window for a page that opened a new window (target=_blank, window.open).
@@ -13,7 +14,8 @@ class PopupWindow final : public QWidget
     Q_DISABLE_COPY_MOVE(PopupWindow)
 
 public:
-    PopupWindow(QWidget *opener, QWebEnginePage::WebWindowType type);
+    // A window of owner (which may be null) with a view on context's profile.
+    PopupWindow(BrowserContext &context, QWidget *owner, QWebEnginePage::WebWindowType type);
     ~PopupWindow() override;
 
     TEmbeddedWB *view() const { return m_view; }

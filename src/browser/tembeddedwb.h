@@ -7,34 +7,38 @@
 
 #include "keyrouting.h"
 
+class BrowserContext;
 class FindBar;
 class QPrinter;
 class QWebEngineFullScreenRequest;
 class QWebEngineNewWindowRequest;
-class QWebEngineProfile;
 class PopupWindow;
 class WebPage;
 
 // The view that shows the laboratory web application, with the behaviour a user expects of a
 // browser: keys, dialogs, downloads, printing, new windows, sign-in, permissions, error pages.
+// Its members are defined by concern: set-up and the certificate page (tembeddedwb.cpp), keys,
+// commands and full screen (viewcommands.cpp), new windows (viewpopups.cpp), printing
+// (viewprint.cpp), the renderer-gone notice (viewrecovery.cpp).
 class TEmbeddedWB final : public QWebEngineView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TEmbeddedWB)
 
 public:
+    // A view on context's profile; context must outlive the view.
+    explicit TEmbeddedWB(BrowserContext &context, QWidget *parent = nullptr);
+    // A view built by a layout, which cannot pass the context: it has no page until attach().
     explicit TEmbeddedWB(QWidget *parent = nullptr);
     ~TEmbeddedWB() override;
+
+    // Gives the view its page on context's profile; once, before the view is used.
+    void attach(BrowserContext &context);
+    BrowserContext *context() const { return m_context; }
 
     // Starts loading url and returns at once; the page loads while the caller goes on,
     // also before the view has ever been shown.
     void Navigate2(const QUrl &url);
-
-    // The persistent profile every view of the program shares, so a sign-in carries over
-    // between windows and runs.
-    static QWebEngineProfile *sharedProfile();
-    // Downloads of the program not yet complete.
-    static int unfinishedDownloads();
 
     // Runs the command an accelerator stands for.
     void triggerBrowserAction(BrowserAction action);
@@ -60,24 +64,36 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Each concern connects to the page in its own file.
+    void setUpCertificatePage();
+    void setUpCommands();
+    void setUpPopups();
+    void setUpPrinting();
+    void setUpRecovery();
+
+    // viewcommands.cpp
     void watchParent();
     bool handleUnconsumedKey(QKeyEvent *event);
     void reloadPage(bool bypassCache);
     void openFindBar();
+    void setFullScreen(bool on);
+    void handleFullScreenRequest(QWebEngineFullScreenRequest request);
+    // viewprint.cpp
     void printWithPreview();
     void holdPagePrint(bool hold);
     void renderForPrinter(QPrinter *printer);
     void saveAsPdf(QPrinter *printer, QWidget *dialogParent);
-    void setFullScreen(bool on);
-    void handleFullScreenRequest(QWebEngineFullScreenRequest request);
+    // viewrecovery.cpp
     void showRendererGone(const QString &reason);
     void hideRendererGone();
+    // viewpopups.cpp
     void handleNewWindowRequest(QWebEngineNewWindowRequest &request);
     PopupWindow *openPopup(QWebEnginePage::WebWindowType type);
     void showPopupNotice(const QUrl &url);
     void placePopupNotice();
 
-    WebPage *m_page;
+    BrowserContext *m_context = nullptr;
+    WebPage *m_page = nullptr;
     QPointer<QWidget> m_watchedParent;
     FindBar *m_findBar = nullptr;
     QWidget *m_goneNotice = nullptr;

@@ -21,6 +21,7 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineView>
 
+#include "browsercontext.h"
 #include "dialogfit.h"
 #include "pagerules.h"
 #include "permissions.h"
@@ -38,13 +39,6 @@ void decorate(QWidget *dialog)
     dialog->setWindowIcon(QApplication::windowIcon());
 }
 
-// Answers to permission questions, for this run only and shared by every window.
-QHash<QPair<QString, int>, bool> &permissionAnswers()
-{
-    static QHash<QPair<QString, int>, bool> answers;
-    return answers;
-}
-
 QString siteName(const QUrl &url)
 {
     return url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
@@ -52,8 +46,9 @@ QString siteName(const QUrl &url)
 
 } // namespace
 
-WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent)
+WebPage::WebPage(BrowserContext &context, QObject *parent)
+    : QWebEnginePage(context.profile(), parent)
+    , m_context(&context)
 {
     // The engine reads the authenticator as soon as the signal returns, so these ask at once.
     connect(this, &QWebEnginePage::authenticationRequired, this,
@@ -330,18 +325,16 @@ void WebPage::refuseCertificate(const QWebEngineCertificateError &error)
 void WebPage::askPermission(const PermissionQuestion &question)
 {
     const QString what = permissionDescription(question.kind);
-    const auto key = qMakePair(question.origin.toString(), int(question.kind));
     if (what.isEmpty()) {
         question.answer(false);
         return;
     }
-    if (const auto known = permissionAnswers().constFind(key);
-        known != permissionAnswers().cend()) {
+    if (const auto known = m_context->permissionAnswers().known(question.origin, question.kind)) {
         question.answer(*known);
         return;
     }
     QPointer<WebPage> self(this);
-    QTimer::singleShot(0, this, [self, question, what, key] {
+    QTimer::singleShot(0, this, [self, question, what, context = m_context] {
         if (!self)
             return;
         QMessageBox box(QMessageBox::Question, applicationCaption(),
@@ -352,7 +345,8 @@ void WebPage::askPermission(const PermissionQuestion &question)
         box.setDefaultButton(QMessageBox::No);
         decorate(&box);
         const bool granted = box.exec() == QMessageBox::Yes;
-        permissionAnswers().insert(key, granted);
+        if (context)
+            context->permissionAnswers().remember(question.origin, question.kind, granted);
         if (self)
             question.answer(granted);
     });

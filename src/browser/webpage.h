@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QWebEnginePage>
 
+class BrowserContext;
 class QAuthenticator;
-
 class QWebEngineCertificateError;
 struct PermissionQuestion;
 
@@ -18,7 +18,8 @@ class WebPage final : public QWebEnginePage
     Q_DISABLE_COPY_MOVE(WebPage)
 
 public:
-    WebPage(QWebEngineProfile *profile, QObject *parent);
+    // On the context's profile; permission answers are kept in the context.
+    WebPage(BrowserContext &context, QObject *parent);
     ~WebPage() override;
 
     // The page's alert, confirm or prompt on the screen, or null. It holds the page (its
@@ -58,6 +59,7 @@ private:
     void askExternalOpen(const QUrl &url);
     QWidget *dialogParent() const;
 
+    QPointer<BrowserContext> m_context;
     QPointer<QDialog> m_openDialog;
     QPointer<QWidget> m_watchedWindow;
     QElapsedTimer m_sinceLastDialog;

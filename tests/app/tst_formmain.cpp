@@ -9,6 +9,7 @@
 
 #include "Main_Frm.h"
 #include "Unit_MessageBox.h"
+#include "browsercontext.h"
 #include "errorbox.h"
 #include "modalhelper.h"
 #include "tembeddedwb.h"
@@ -17,6 +18,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The browser context of this test process, as the program has one for its run.
+BrowserContext &testBrowser()
+{
+    static auto *context = new BrowserContext(qApp);
+    return *context;
+}
 
 QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
@@ -50,7 +58,7 @@ private slots:
 void TestFormMain::refusedCloseChangesNothingAndAsksAgain()
 {
     const QUrl page(u"data:text/html,<title>lab</title><input id=f value=start>"_s);
-    TForm_Main window(page);
+    TForm_Main window(testBrowser(), page);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QWebEnginePage *webPage = window.webBrowser()->page();
@@ -92,7 +100,7 @@ void TestFormMain::refusedCloseChangesNothingAndAsksAgain()
 
 void TestFormMain::clockBlankUntilFirstTickThenTicksWhileTheDialogIsOpen()
 {
-    TForm_Main window(QUrl(u"about:blank"_s));
+    TForm_Main window(testBrowser(), QUrl(u"about:blank"_s));
     int ticks = 0;
     window.setTimeSource([&] { return QDateTime(QDate(2024, 1, 9), QTime(0, 0, ticks++)); });
     TStatusBar *bar = window.statusBar();
@@ -112,7 +120,7 @@ void TestFormMain::clockBlankUntilFirstTickThenTicksWhileTheDialogIsOpen()
 
 void TestFormMain::sizeGripOnlyWhileNotMaximised()
 {
-    TForm_Main window(QUrl(u"about:blank"_s));
+    TForm_Main window(testBrowser(), QUrl(u"about:blank"_s));
     const auto *grip = window.statusBar()->findChild<QSizeGrip *>();
     QVERIFY(grip);
     window.showNormal();
@@ -142,7 +150,7 @@ void TestFormMain::dialogIsOwnedByTheMainWindow_data()
 void TestFormMain::dialogIsOwnedByTheMainWindow()
 {
     QFETCH(bool, minimised);
-    TForm_Main window(QUrl(u"about:blank"_s));
+    TForm_Main window(testBrowser(), QUrl(u"about:blank"_s));
     Form_Main = &window;
     const auto forget = qScopeGuard([] { Form_Main = nullptr; });
     window.show();

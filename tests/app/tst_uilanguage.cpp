@@ -8,10 +8,22 @@
 #include <QtTest>
 
 #include "Main_Frm.h"
+#include "browsercontext.h"
 #include "tstatusbar.h"
 #include "uilanguage.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The browser context of this test process, as the program has one for its run.
+BrowserContext &testBrowser()
+{
+    static auto *context = new BrowserContext(qApp);
+    return *context;
+}
+
+} // namespace
 
 // Chinese whatever the locale: Qt's and the web engine's own texts, and the layouts' 宋体 (which
 // installed family stands in for it, and that the status bar's texts fit their panels with it).
@@ -88,7 +100,7 @@ void TestUiLanguage::statusBarTextsFitUnderAnyLocale()
         QSKIP("no CJK font installed (scripts/deps.sh installs them)");
     substituteSongTypeface();
 
-    TForm_Main window(QUrl(u"about:blank"_s));
+    TForm_Main window(testBrowser(), QUrl(u"about:blank"_s));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *bar = window.findChild<TStatusBar *>();

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 
+#include "browsercontext.h"
 #include "tembeddedwb.h"
 
 #include <functional>
@@ -100,11 +101,19 @@ inline void setUpApplication()
     QGuiApplication::setApplicationDisplayName(testWindowTitle());
 }
 
+// What the views of a test share, as the program's run does: one profile for the test process,
+// kept until the application goes.
+inline BrowserContext &testBrowser()
+{
+    static BrowserContext *context = new BrowserContext(qApp);
+    return *context;
+}
+
 // The view inside a main window, as the program builds it.
 struct Shell
 {
     QMainWindow window;
-    TEmbeddedWB *view = new TEmbeddedWB(&window);
+    TEmbeddedWB *view = new TEmbeddedWB(testBrowser(), &window);
     Shell()
     {
         window.setCentralWidget(view);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "browsercontext.h"
 #include "tembeddedwb.h"
 
 int main(int argc, char *argv[])
@@ -22,7 +23,8 @@ int main(int argc, char *argv[])
 
     int status = 1;
     {
-        TEmbeddedWB view;
+        BrowserContext browser;
+        TEmbeddedWB view(browser);
         QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
         QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&](bool) {
             const QString path = view.url().path();

@@ -241,12 +241,12 @@ void tst_DownloadManager::runningDownloadsAreCounted()
     QVERIFY(openShell(shell, server.url(QStringLiteral("/samples"))));
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("slow.bin"));
-    QCOMPARE(TEmbeddedWB::unfinishedDownloads(), 0);
+    QCOMPARE(testBrowser().downloads().unfinishedCount(), 0);
     whenModal<QFileDialog>([&](QFileDialog *dialog) { chooseFile(dialog, target); });
     // Eleven chunks, a third of a second apart.
     shell.view->load(server.url(QStringLiteral("/download?size=700000&delay=300&name=slow.bin")));
-    QTRY_COMPARE(TEmbeddedWB::unfinishedDownloads(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(TEmbeddedWB::unfinishedDownloads(), 0, 20000);
+    QTRY_COMPARE(testBrowser().downloads().unfinishedCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(testBrowser().downloads().unfinishedCount(), 0, 20000);
     QTRY_COMPARE(readAll(target), payload(700000));
 }
 

@@ -165,7 +165,7 @@ void tst_TEmbeddedWB::acceptLanguageReachesServer()
     const QString sent =
         js(shell.view->page(), QStringLiteral("document.getElementById('lang').textContent"))
             .toString();
-    QCOMPARE(sent, TEmbeddedWB::sharedProfile()->httpAcceptLanguage());
+    QCOMPARE(sent, testBrowser().profile()->httpAcceptLanguage());
     QVERIFY(!sent.isEmpty());
     QVERIFY(!sent.startsWith(u"C"));
 }
@@ -566,7 +566,7 @@ void tst_TEmbeddedWB::hungPageLetsCloseQueryAnswer()
     auto *window = new AskingWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<AskingWindow> guard(window);
-    auto *view = new TEmbeddedWB(window);
+    auto *view = new TEmbeddedWB(testBrowser(), window);
     window->setCentralWidget(view);
     window->resize(800, 600);
     QSignalSpy loaded(view, &QWebEngineView::loadFinished);

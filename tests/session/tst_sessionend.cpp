@@ -12,6 +12,7 @@
 #include "../app/modalhelper.h"
 #include "Main_Frm.h"
 #include "Unit_MessageBox.h"
+#include "browsercontext.h"
 #include "errorbox.h"
 #include "sessionend.h"
 #include "tstatusbar.h"
@@ -19,6 +20,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The browser context of this test process, as the program has one for its run.
+BrowserContext &testBrowser()
+{
+    static auto *context = new BrowserContext(qApp);
+    return *context;
+}
 
 // The test's own session manager, a child process talking through two pipes.
 class SessionManager
@@ -140,7 +148,7 @@ private:
 void TestSessionEnd::initTestCase()
 {
     QTRY_VERIFY(manager.lines().contains(u"registered"_s));
-    m_window = std::make_unique<TForm_Main>(QUrl(u"about:blank"_s));
+    m_window = std::make_unique<TForm_Main>(testBrowser(), QUrl(u"about:blank"_s));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }

@@ -8,12 +8,20 @@
 
 #include "Main_Frm.h"
 #include "apptitle.h"
+#include "browsercontext.h"
 #include "errorbox.h"
 #include "tembeddedwb.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The browser context of this test process, as the program has one for its run.
+BrowserContext &testBrowser()
+{
+    static auto *context = new BrowserContext(qApp);
+    return *context;
+}
 
 // Nothing listens on the discard port: the start page cannot be reached.
 const QUrl unreachable(u"http://127.0.0.1:9/DemoQuorLims"_s);
@@ -53,7 +61,7 @@ private slots:
 
 void TestMainWindow::startPageRequestedBeforeFirstShow()
 {
-    TForm_Main window(unreachable);
+    TForm_Main window(testBrowser(), unreachable);
     QSignalSpy started(window.webBrowser(), &QWebEngineView::loadStarted);
     QCOMPARE(window.windowTitle(), applicationTitle());
     QVERIFY(started.count() > 0 || started.wait());
@@ -64,7 +72,7 @@ void TestMainWindow::startPageRequestedBeforeFirstShow()
 
 void TestMainWindow::restoreGivesLayoutBoundsAndMinimumHolds()
 {
-    TForm_Main window(unreachable);
+    TForm_Main window(testBrowser(), unreachable);
     window.showAtStart();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(window.isMaximized());

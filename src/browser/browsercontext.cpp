@@ -1,0 +1,54 @@
+#include "browsercontext.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QWebEngineProfile>
+#include <QWidget>
+
+#include "downloadmanager.h"
+#include "filenames.h"
+#include "hostsettings.h"
+
+BrowserContext::BrowserContext(QObject *parent)
+    : QObject(parent)
+    , m_profile(std::make_unique<QWebEngineProfile>(QStringLiteral("QuorLims")))
+{
+    const QString folder = m_profile->persistentStoragePath();
+    if (!QDir().mkpath(folder) || !canCreateFilesIn(folder)) {
+        // The engine would carry on and lose every write; the program says so once and runs
+        // off the record instead, with nothing kept after the run.
+        m_unwritableProfilePath = folder;
+        m_profile = std::make_unique<QWebEngineProfile>();
+    }
+    configureProfile(m_profile.get());
+    m_downloads =
+        std::make_unique<DownloadManager>(m_profile.get(), [this] { return programWindow(); });
+}
+
+BrowserContext::~BrowserContext() = default;
+
+void BrowserContext::adoptProgramWindow(QWidget *window)
+{
+    if (!m_programWindow)
+        m_programWindow = window;
+}
+
+void BrowserContext::tellUnwritableProfile(QWidget *window)
+{
+    if (m_unwritableProfileTold || m_unwritableProfilePath.isEmpty())
+        return;
+    m_unwritableProfileTold = true;
+    auto *box = new QMessageBox(
+        QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+        QStringLiteral("无法写入用户数据文件夹：\n%1\n\n本次运行不会保存登录状态、Cookie "
+                       "和网页数据，关闭程序后需要重新登录。请联系系统管理员。")
+            .arg(QDir::toNativeSeparators(m_unwritableProfilePath)),
+        QMessageBox::Ok, window);
+    box->setObjectName(QStringLiteral("ProfileNotice"));
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowIcon(QApplication::windowIcon());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+#include "permissions.h"
+
+class DownloadManager;
+class QWebEngineProfile;
+class QWidget;
+
+// What every view of one program run shares: the browser profile, the downloads, the user's
+// answers to permission questions and the window that owns every window a page opens. The
+// program creates one before its first window and keeps it until its last window is gone;
+// each view is given it, nothing looks it up.
+class BrowserContext final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BrowserContext)
+
+public:
+    // The persistent profile "QuorLims" in the user's data folder, so a sign-in carries over
+    // between windows and runs; off the record when that folder cannot be written.
+    explicit BrowserContext(QObject *parent = nullptr);
+    // Downloads end (and leave nothing partial) before the profile goes.
+    ~BrowserContext() override;
+
+    QWebEngineProfile *profile() const { return m_profile.get(); }
+    DownloadManager &downloads() const { return *m_downloads; }
+    PermissionAnswers &permissionAnswers() { return m_permissionAnswers; }
+
+    // The program's window: windows opened from pages, the downloads window too, belong to it,
+    // so a window opened from a popup outlives that popup and all close with the program. The
+    // window of the first view is taken when none is set (or it has gone).
+    QWidget *programWindow() const { return m_programWindow; }
+    void adoptProgramWindow(QWidget *window);
+
+    // The profile folder that could not be written, or an empty string when all is well.
+    QString unwritableProfilePath() const { return m_unwritableProfilePath; }
+    // Tells the user once per run, over window, that nothing of this run is kept; later calls
+    // and a writable profile do nothing.
+    void tellUnwritableProfile(QWidget *window);
+
+private:
+    std::unique_ptr<QWebEngineProfile> m_profile;
+    std::unique_ptr<DownloadManager> m_downloads;
+    PermissionAnswers m_permissionAnswers;
+    QPointer<QWidget> m_programWindow;
+    QString m_unwritableProfilePath;
+    bool m_unwritableProfileTold = false;
+};

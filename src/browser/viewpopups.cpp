@@ -1,0 +1,125 @@
+// New windows a page opens: judged here, opened as program windows, or told as blocked.
+#include "tembeddedwb.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QWebEngineNewWindowRequest>
+
+#include "browsercontext.h"
+#include "pagerules.h"
+#include "popupwindow.h"
+#include "webpage.h"
+
+void TEmbeddedWB::setUpPopups()
+{
+    // New windows are decided here, where the engine says whether the user's action started
+    // them; the view's createWindow() is left to return none so that every request comes here.
+    connect(m_page, &QWebEnginePage::newWindowRequested, this,
+            &TEmbeddedWB::handleNewWindowRequest);
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+        m_blockedCount = 0;
+        if (m_popupNotice)
+            m_popupNotice->hide();
+    });
+}
+
+void TEmbeddedWB::handleNewWindowRequest(QWebEngineNewWindowRequest &request)
+{
+    const qint64 now = m_clock.elapsed();
+    m_popupTimes.removeIf([now](qint64 at) { return now - at >= 1000; });
+    switch (decideNewWindow(request.requestedUrl(), request.isUserInitiated(),
+                            int(m_popupTimes.size()))) {
+    case NewWindowDecision::Open:
+        break;
+    case NewWindowDecision::Block:
+        showPopupNotice(request.requestedUrl());
+        emit popupBlocked(request.requestedUrl());
+        return;
+    case NewWindowDecision::Refuse:
+        return; // the engine drops the window it prepared
+    }
+    m_popupTimes.append(now);
+    QWebEnginePage::WebWindowType type = QWebEnginePage::WebBrowserWindow;
+    switch (request.destination()) {
+    case QWebEngineNewWindowRequest::InNewWindow:
+        break;
+    case QWebEngineNewWindowRequest::InNewTab:
+        type = QWebEnginePage::WebBrowserTab;
+        break;
+    case QWebEngineNewWindowRequest::InNewDialog:
+        type = QWebEnginePage::WebDialog;
+        break;
+    case QWebEngineNewWindowRequest::InNewBackgroundTab:
+        type = QWebEnginePage::WebBrowserBackgroundTab;
+        break;
+    }
+    PopupWindow *popup = openPopup(type);
+    request.openIn(popup->view()->page());
+    if (!request.requestedGeometry().isEmpty())
+        popup->requestGeometry(request.requestedGeometry());
+}
+
+PopupWindow *TEmbeddedWB::openPopup(QWebEnginePage::WebWindowType type)
+{
+    // Owned by the program's window, so a window opened from a popup outlives that popup and
+    // all of them close with the program.
+    QWidget *owner = m_context->programWindow() ? m_context->programWindow() : window();
+    auto *popup = new PopupWindow(*m_context, owner, type);
+    emit newWindowOpened(popup);
+    return popup;
+}
+
+void TEmbeddedWB::showPopupNotice(const QUrl &url)
+{
+    ++m_blockedCount;
+    m_blockedUrl = url;
+    if (!m_popupNotice) {
+        // A slim bar over the top of the page; it never takes the keyboard from the page.
+        m_popupNotice = new QFrame(this);
+        m_popupNotice->setObjectName(QStringLiteral("PopupBlockedNotice"));
+        m_popupNotice->setAutoFillBackground(true);
+        QPalette palette = m_popupNotice->palette();
+        palette.setColor(QPalette::Window, QColor(0xff, 0xf4, 0xc4));
+        palette.setColor(QPalette::WindowText, Qt::black);
+        m_popupNotice->setPalette(palette);
+        static_cast<QFrame *>(m_popupNotice)->setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QHBoxLayout(m_popupNotice);
+        layout->setContentsMargins(8, 2, 4, 2);
+        auto *label = new QLabel(m_popupNotice);
+        label->setObjectName(QStringLiteral("PopupBlockedText"));
+        label->setTextFormat(Qt::PlainText);
+        auto *open = new QPushButton(QStringLiteral("打开一次"), m_popupNotice);
+        open->setObjectName(QStringLiteral("PopupBlockedOpen"));
+        open->setFocusPolicy(Qt::NoFocus);
+        auto *dismiss = new QPushButton(QStringLiteral("关闭"), m_popupNotice);
+        dismiss->setObjectName(QStringLiteral("PopupBlockedClose"));
+        dismiss->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(label, 1);
+        layout->addWidget(open);
+        layout->addWidget(dismiss);
+        connect(open, &QPushButton::clicked, this, [this] {
+            m_popupNotice->hide();
+            openPopup(QWebEnginePage::WebBrowserWindow)->view()->load(m_blockedUrl);
+        });
+        connect(dismiss, &QPushButton::clicked, m_popupNotice, &QWidget::hide);
+    }
+    const QString where = canOpenBlockedLater(url) ? url.toDisplayString() : QString();
+    QString text = m_blockedCount > 1
+                       ? QStringLiteral("已阻止此网页自行打开 %1 个窗口").arg(m_blockedCount)
+                       : QStringLiteral("已阻止此网页自行打开窗口");
+    if (!where.isEmpty())
+        text += QStringLiteral("：") + pageMessageText(where).left(200);
+    m_popupNotice->findChild<QLabel *>()->setText(text);
+    m_popupNotice->findChild<QPushButton *>(QStringLiteral("PopupBlockedOpen"))
+        ->setVisible(!where.isEmpty());
+    placePopupNotice();
+    m_popupNotice->show();
+    m_popupNotice->raise();
+}
+
+void TEmbeddedWB::placePopupNotice()
+{
+    m_popupNotice->setGeometry(0, 0, width(), m_popupNotice->sizeHint().height());
+}

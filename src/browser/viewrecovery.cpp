@@ -1,0 +1,60 @@
+// A page whose renderer has gone: a notice over the view with a Reload button.
+#include "tembeddedwb.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "webpage.h"
+
+void TEmbeddedWB::setUpRecovery()
+{
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                showRendererGone(status == QWebEnginePage::CrashedTerminationStatus
+                                     ? QStringLiteral("页面的渲染进程已崩溃。")
+                                     : QStringLiteral("页面的渲染进程已被终止。"));
+            });
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { hideRendererGone(); });
+}
+
+void TEmbeddedWB::showRendererGone(const QString &reason)
+{
+    m_goneUrl = url();
+    if (!m_goneNotice) {
+        // A widget over the view: the engine keeps showing the dead page's last picture.
+        m_goneNotice = new QWidget(this);
+        m_goneNotice->setObjectName(QStringLiteral("RendererGoneNotice"));
+        m_goneNotice->setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(m_goneNotice);
+        auto *label = new QLabel(m_goneNotice);
+        label->setObjectName(QStringLiteral("RendererGoneText"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        auto *button = new QPushButton(QStringLiteral("重新加载"), m_goneNotice);
+        button->setObjectName(QStringLiteral("RendererGoneReload"));
+        layout->addStretch();
+        layout->addWidget(label);
+        layout->addWidget(button, 0, Qt::AlignCenter);
+        layout->addStretch();
+        connect(button, &QPushButton::clicked, this, [this] { reloadPage(false); });
+    }
+    m_goneNotice->findChild<QLabel *>()->setText(
+        reason + QStringLiteral("\n\n点击“重新加载”或按 F5 重新打开此页面。"));
+    m_goneNotice->setGeometry(rect());
+    m_goneNotice->show();
+    m_goneNotice->raise();
+    if (hasFocus() || (focusProxy() && focusProxy()->hasFocus()) || !QApplication::focusWidget())
+        m_goneNotice->findChild<QPushButton *>()->setFocus();
+}
+
+void TEmbeddedWB::hideRendererGone()
+{
+    if (m_goneNotice && m_goneNotice->isVisible()) {
+        m_goneNotice->hide();
+        setFocus();
+    }
+}
