@@ -17,6 +17,8 @@ struct PrintRequest
     int copies = 1;
     QList<QPair<int, int>> pageRanges;  // 1-based, inclusive; empty = every page
     QPageSize pageSize;                 // media; invalid = the document's own size
+    // The orientation the PDF was made in. The pages already have it: on paper each page keeps
+    // its own shape, so this never turns a page a second time.
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     DuplexMode duplex = DuplexMode::PrinterDefault;
 };

@@ -30,26 +30,28 @@ QPrinter::DuplexMode printerDuplex(DuplexMode mode)
 }
 
 // One paper for the whole job (printers take no change of paper inside a job everywhere): the
-// chosen one, else the printer's paper that fits the first printed page within 1 mm, either way
-// round, else that page's own size.
-QPageLayout jobLayout(const PrintRequest &request, const QSizeF &firstPagePoints,
-                      const QList<QPageSize> &printerSizes)
+// printer's own paper within 1 mm of the chosen size (else of the first printed page), either way
+// round, else that size itself; turned so that its shape is the first page's. The PDF already has
+// the orientation the user chose.
+QPageLayout jobLayout(const PrintRequest &request, const QSizeF &firstPage, const QList<QPageSize> &printerSizes)
 {
-    if (request.pageSize.isValid())
-        return QPageLayout(request.pageSize, request.orientation, QMarginsF());
+    const QSizeF media = request.pageSize.isValid() ? request.pageSize.size(QPageSize::Point) : firstPage;
     constexpr qreal oneMm = 72.0 / 25.4;
     const auto near = [](const QSizeF &a, const QSizeF &b) {
         return qAbs(a.width() - b.width()) <= oneMm && qAbs(a.height() - b.height()) <= oneMm;
     };
+    QPageSize paper(media, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
     for (const QPageSize &size : printerSizes) {
         const QSizeF points = size.size(QPageSize::Point);
-        if (near(points, firstPagePoints))
-            return QPageLayout(size, QPageLayout::Portrait, QMarginsF());
-        if (near(points, firstPagePoints.transposed()))
-            return QPageLayout(size, QPageLayout::Landscape, QMarginsF());
+        if (near(points, media) || near(points, media.transposed())) {
+            paper = size;
+            break;
+        }
     }
-    return QPageLayout(QPageSize(firstPagePoints, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
-                       QPageLayout::Portrait, QMarginsF());
+    const QSizeF paperPoints = paper.size(QPageSize::Point);
+    const bool pageWide = firstPage.width() > firstPage.height();
+    const bool paperWide = paperPoints.width() > paperPoints.height();
+    return QPageLayout(paper, pageWide == paperWide ? QPageLayout::Portrait : QPageLayout::Landscape, QMarginsF());
 }
 } // namespace
 

@@ -174,6 +174,8 @@ void tst_PrintSubmitter::rasterJob_data()
 
     QTest::newRow("label at the label printer's 203 dpi")
         << u"label"_s << true << 1 << Ranges{} << QStringList{u"142 x 71"_s} << 203;
+    QTest::newRow("label with its size and orientation named, as the preview does")
+        << u"label"_s << true << 1 << Ranges{} << QStringList{u"142 x 71"_s} << 203;
     QTest::newRow("report pages 2-3, two copies, at 300 dpi (1200 offered)")
         << u"office"_s << false << 2 << Ranges{{2, 3}} << QStringList{u"595 x 842"_s, u"595 x 842"_s}
         << 300;
@@ -196,6 +198,11 @@ void tst_PrintSubmitter::rasterJob()
     request.jobTitle = u"检验报告"_s;
     request.copies = copies;
     request.pageRanges = ranges;
+    if (QByteArray(QTest::currentDataTag()).contains("as the preview does")) {
+        // The page's own size in points, turned as the page is: a wide label is "landscape".
+        request.pageSize = QPageSize(QSizeF(141.73, 70.87), QPageSize::Point);
+        request.orientation = QPageLayout::Landscape;
+    }
     auto *submitter = PrintSubmitter::submit(request, this);
     const Finished end = waitFor(submitter);
     delete submitter;
