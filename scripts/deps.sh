@@ -18,7 +18,7 @@ esac
 packages=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev
-    libsm-dev libice-dev zlib1g-dev
+    libsm-dev libice-dev libxcb1-dev zlib1g-dev
     clang "$clang_rt"
     xvfb xauth openbox xdotool x11-utils wmctrl imagemagick
     x11-xserver-utils weston qt6-wayland
