@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QStandardPaths>
+#include <QStyleHints>
 
 #include "Main_Frm.h"
 #include "apptitle.h"
@@ -44,6 +45,11 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
         icon.addFile(QStringLiteral(":/icons/quorlims-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
     chooseRenderingPath(openGLAvailable);
+    // The engine reads the caret's blink once per page it makes, so the desktop's choice goes in
+    // before the first one. On the software path every blink is a whole new frame of the view:
+    // the desktop's usual cycle (or none) costs less than Qt's shorter fallback.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    hints->setCursorFlashTime(Platform::caretFlashTime(hints->cursorFlashTime()));
 
     // The browser profile lives in the user's data folder: one program per folder.
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));

@@ -23,6 +23,11 @@ StartupShowState startupShowState();
 // any OpenGL there would be a software rasteriser. Cheap: asks no graphics library.
 bool hasGpuDevice();
 
+// The caret flash time (one whole cycle in ms, 0: no blinking) the desktop asks for, given Qt's
+// own answer; read once, before the first page is made (the engine reads it per page). On X11 it
+// asks the running XSettings daemon, as GTK does; on Windows Qt's answer is the system's.
+int caretFlashTime(int qtFlashTime);
+
 // Given a point in the window's own (device-independent) coordinates.
 using FrameAreaAt = std::function<FrameArea(QPoint)>;
 

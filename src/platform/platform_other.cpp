@@ -1,14 +1,84 @@
 #include "platform.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QObject>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
+
+#include "caretblink.h"
+
+namespace {
+
+// A reply of libxcb's, freed with free().
+template<typename T>
+using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+
+template<typename T>
+XcbReply<T> owned(T *reply)
+{
+    return XcbReply<T>(reply, &std::free);
+}
+
+xcb_atom_t existingAtom(xcb_connection_t *connection, const QByteArray &name)
+{
+    auto reply = owned(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, quint16(name.size()), name.constData()),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The screen number of the display the program talks to (":0.1" is screen 1).
+int displayScreen()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const qsizetype colon = display.lastIndexOf(':');
+    const qsizetype dot = display.indexOf('.', colon + 1);
+    bool ok = false;
+    const int screen = dot > colon && colon >= 0 ? display.mid(dot + 1).toInt(&ok) : 0;
+    return ok ? screen : 0;
+}
+
+// The caret settings of the XSettings daemon that serves the program's screen; nothing when no
+// daemon runs or the program is not on X11.
+std::optional<DesktopCaret> xsettingsCaret()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    const xcb_atom_t selection =
+        existingAtom(connection, "_XSETTINGS_S" + QByteArray::number(displayScreen()));
+    const xcb_atom_t settings = existingAtom(connection, QByteArrayLiteral("_XSETTINGS_SETTINGS"));
+    if (selection == XCB_ATOM_NONE || settings == XCB_ATOM_NONE)
+        return std::nullopt;
+    auto owner = owned(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE)
+        return std::nullopt;
+    // A desktop's whole settings take a few kilobytes; 256 KB bounds what is read.
+    constexpr quint32 longs = 256 * 1024 / 4;
+    xcb_generic_error_t *error = nullptr;
+    auto property = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, owner->owner, settings, settings, 0, longs),
+        &error));
+    std::free(error);
+    if (!property || property->format != 8)
+        return std::nullopt;
+    return parseXSettingsCaret(QByteArrayView(
+        static_cast<const char *>(xcb_get_property_value(property.get())),
+        xcb_get_property_value_length(property.get())));
+}
+
+} // namespace
 
 namespace Platform {
 
@@ -30,6 +100,11 @@ bool hasGpuDevice()
 #else
     return true;
 #endif
+}
+
+int caretFlashTime(int qtFlashTime)
+{
+    return ::caretFlashTime(xsettingsCaret(), qtFlashTime);
 }
 
 // X11 and Wayland have no way for a client to answer frame questions: the program draws a

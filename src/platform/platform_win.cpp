@@ -29,6 +29,12 @@ bool hasGpuDevice()
     return true;
 }
 
+// Qt reads the system's caret blink time (GetCaretBlinkTime) itself.
+int caretFlashTime(int qtFlashTime)
+{
+    return qtFlashTime;
+}
+
 // A Windows GUI program is asked to end through its windows (WM_CLOSE, WM_QUERYENDSESSION);
 // there are no termination signals to watch.
 void watchTerminationRequests(QObject *, std::function<void()>)
