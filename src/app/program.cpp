@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include <optional>
+
 #include <QIcon>
 #include <QStandardPaths>
 #include <QStyleHints>
@@ -19,7 +21,11 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
 {
     // The web engine shares GL contexts with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    const bool openGLAvailable = prepareRenderingPath();
+    // Decided afresh at every start, from the machine as it is now. What Qt and the engine are
+    // told for their start is taken back once the engine runs (see below).
+    const bool openGLAvailable = Platform::hasGpuDevice();
+    std::optional<ScopedEnvironment> engineStart(
+        std::in_place, engineStartEnvironment(!openGLAvailable, userHasSet));
     if (!openGLAvailable)
         dropNoOpenGLNotices();
     // The choice holds for this process only: programs started from here see the user's own
@@ -60,6 +66,8 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
     BrowserContext browser;
     TForm_Main mainWindow(browser, startUrl);
     Form_Main = &mainWindow;
+    // The window's view has started the engine, which has read its start settings.
+    engineStart.reset();
     mainWindow.showAtStart();
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow,
                      [&mainWindow] { mainWindow.bringToFront(); });

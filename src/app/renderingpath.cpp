@@ -50,13 +50,58 @@ QString openGLRendererName()
 
 } // namespace
 
+QList<EnvironmentSetting> engineStartEnvironment(bool softwareOnly,
+                                                 const std::function<bool(const char *)> &isSet)
+{
+    if (!softwareOnly)
+        return {};
+    static const EnvironmentSetting settings[] = {
+        {QByteArrayLiteral("QT_XCB_GL_INTEGRATION"), QByteArrayLiteral("none")},
+        // The Vulkan loader then loads no driver and no implicit layer (Mesa's device selection
+        // layer); creating the instance fails at once, as it would on a machine without any.
+        {QByteArrayLiteral("VK_LOADER_DRIVERS_DISABLE"), QByteArrayLiteral("*")},
+        {QByteArrayLiteral("VK_LOADER_LAYERS_DISABLE"), QByteArrayLiteral("~implicit~")},
+    };
+    QList<EnvironmentSetting> result;
+    for (const EnvironmentSetting &setting : settings) {
+        if (!isSet(setting.name.constData()))
+            result.append(setting);
+    }
+    return result;
+}
+
+ScopedEnvironment::ScopedEnvironment(const QList<EnvironmentSetting> &settings)
+{
+    for (const EnvironmentSetting &setting : settings) {
+        Saved saved{setting.name, std::nullopt};
+        if (qEnvironmentVariableIsSet(setting.name.constData()))
+            saved.value = qgetenv(setting.name.constData());
+        m_saved.append(saved);
+        qputenv(setting.name.constData(), setting.value);
+    }
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+        if (it->value)
+            qputenv(it->name.constData(), *it->value);
+        else
+            qunsetenv(it->name.constData());
+    }
+}
+
+bool userHasSet(const char *name)
+{
+    return !qEnvironmentVariableIsEmpty(name);
+}
+
 bool prepareRenderingPath()
 {
-    if (Platform::hasGpuDevice())
-        return true;
-    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
-    return false;
+    const bool gpu = Platform::hasGpuDevice();
+    for (const EnvironmentSetting &setting : engineStartEnvironment(!gpu, userHasSet))
+        qputenv(setting.name.constData(), setting.value);
+    return gpu;
 }
 
 void chooseRenderingPath(bool openGLAvailable)
