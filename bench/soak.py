@@ -358,7 +358,8 @@ def run_day(kind, args, display, events, logdir):
             raise RuntimeError(f"{kind}: no window")
         main = client_windows(display, proc.pid)[0]
         time.sleep(2)
-        kinds = [k for k in DAY if not (kind == "chromium" and k == "exit")]
+        kinds = [k for k in DAY if not (kind == "chromium" and k == "exit")
+                 and k not in args.leave_out.split(",")]
         steps = schedule(args.scale, kinds)
         day = Day(kind, proc, display, events, downloads, main)
         samples.append(sample(kind, proc, display, 0))
@@ -390,14 +391,29 @@ def tenth_ratio(samples, key):
     return last / first if first else None
 
 
+def slope_kb_per_step(samples, key):
+    """Least-squares growth of a figure in KB per step, over the samples after the first load."""
+    points = [(s["step"], s[key]) for s in samples[1:] if s[key] is not None]
+    if len(points) < 2:
+        return None
+    n = len(points)
+    mean_x = sum(x for x, _ in points) / n
+    mean_y = sum(y for _, y in points) / n
+    spread = sum((x - mean_x) ** 2 for x, _ in points)
+    if not spread:
+        return None
+    return 1024 * sum((x - mean_x) * (y - mean_y) for x, y in points) / spread
+
+
 def report(results, args):
     lines = [f"Scale {args.scale:g} of the day (1 = 2,000 navigations, 200 pop-ups, 100 downloads, "
              "50 print previews, 200 page dialogs, 500 close requests answered no, 20 renderer "
-             f"kills); a sample every {args.sample_every} steps. {bench.machine_text()}", ""]
+             f"kills)" + (f", left out: {args.leave_out}" if args.leave_out else "")
+             + f"; a sample every {args.sample_every} steps. {bench.machine_text()}", ""]
     lines += ["| candidate | steps | minutes | missed | PSS first → last (MB) | last/first tenth |"
-              " own private first → last (MB) | last/first tenth | windows | fds | threads |"
-              " processes |",
-              "|---|---|---|---|---|---|---|---|---|---|---|---|"]
+              " own private first → last (MB) | last/first tenth | own private slope (KB/step) |"
+              " own anonymous slope (KB/step) | windows | fds | threads | processes |",
+              "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for r in results:
         s = r["samples"]
         def span(key):
@@ -405,10 +421,14 @@ def report(results, args):
         def ratio(key):
             value = tenth_ratio(s, key)
             return f"{value:.2f}" if value else "-"
+        def slope(key):
+            value = slope_kb_per_step(s, key)
+            return f"{value:.1f}" if value is not None else "-"
         missed = ", ".join(f"{k} {v}" for k, v in sorted(r["missed"].items())) or "none"
         lines.append(f"| {r['kind']} | {r['steps']} | {r['seconds'] / 60:.1f} | {missed} | "
                      f"{span('pss_mb')} | {ratio('pss_mb')} | {span('own_private_mb')} | "
-                     f"{ratio('own_private_mb')} | {span('windows')} | {span('fds')} | "
+                     f"{ratio('own_private_mb')} | {slope('own_private_mb')} | "
+                     f"{slope('own_anonymous_mb')} | {span('windows')} | {span('fds')} | "
                      f"{span('threads')} | {span('processes')} |")
     for r in results:
         if r.get("print_peak_mb"):
@@ -430,6 +450,8 @@ def main():
     parser.add_argument("--only", default="program,chromium")
     parser.add_argument("--scale", type=float, default=1.0)
     parser.add_argument("--sample-every", type=int, default=100)
+    parser.add_argument("--leave-out", default="",
+                        help="kinds of step left out of the day, e.g. print (to tell their share)")
     parser.add_argument("--port", type=int, default=18931)
     parser.add_argument("--out", default="build-bench/soak-results")
     parser.add_argument("--doc", default="")
