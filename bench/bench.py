@@ -33,6 +33,8 @@ CLK_TCK = os.sysconf("SC_CLK_TCK")
 SCAN_LENGTH = 1000
 SCAN_CHARS = "0123456789ABCDEFGHJKLMNPQRSTUVWXYZ"
 IDLE_SECONDS = 10.0
+# GNOME's defaults for the settings the candidates read from the desktop.
+XSETTINGS = "Net/CursorBlink 1\nNet/CursorBlinkTime 1200\nNet/ThemeName \"Adwaita\"\n"
 SETTLE_AFTER_LOAD = 3.0
 
 
@@ -250,6 +252,24 @@ class Display:
         if not ok:
             self.close()
             sys.exit("bench: openbox did not start")
+
+        # A desktop's settings daemon with GNOME's defaults, as on a lab PC: the caret's blink
+        # cycle (1.2 s) comes from it for the program and for Chromium alike.
+        conf = os.path.join(logdir, "xsettingsd.conf")
+        with open(conf, "w") as f:
+            f.write(XSETTINGS)
+        daemon_log = os.path.join(logdir, "xsettingsd.log")
+        with open(daemon_log, "w") as out:
+            self.xsettings = subprocess.Popen(["xsettingsd", "-c", conf], env=self.env,
+                                              stdout=out, stderr=subprocess.STDOUT)
+        self.procs.append(self.xsettings)
+
+        def owns_selection():
+            with open(daemon_log) as f:
+                return "Took ownership" in f.read()
+        if not wait_until(owns_selection, 10):
+            self.close()
+            sys.exit("bench: xsettingsd did not take the settings selection")
 
         self.spy = ClientListSpy(self.env)
         self.procs.append(self.spy.proc)
