@@ -66,7 +66,7 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
     BrowserContext browser;
     TForm_Main mainWindow(browser, startUrl);
     Form_Main = &mainWindow;
-    // The window's view has started the engine, which has read its start settings.
+    // The engine has started with the profile and read its start settings.
     engineStart.reset();
     mainWindow.showAtStart();
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow,
