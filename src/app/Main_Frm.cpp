@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include <QCloseEvent>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
@@ -24,6 +27,7 @@
 #include "tskindata.h"
 #include "tstatusbar.h"
 #include "ui_Main_Frm.h"
+#include "userchoices.h"
 #include "webpage.h"
 #include "windowsystem.h"
 
@@ -143,6 +147,32 @@ void TForm_Main::FormCreate()
     // Steps in order: switch the skin on, then open the start page.
     SkinData_Main->setActive(true);
     ui->WebBrowser->Navigate2(m_startUrl);
+    tellOfDamagedChoices();
+}
+
+void TForm_Main::tellOfDamagedChoices()
+{
+    // Once per run: the file is read once, and the next change replaces it.
+    static bool told = false;
+    const UserChoices &choices = m_browser.choices();
+    if (told || !choices.fileWasDamaged())
+        return;
+    told = true;
+    const QString path = QDir::toNativeSeparators(choices.filePath());
+    QTimer::singleShot(0, this, [this, path] {
+        auto *box = new QMessageBox(
+            QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+            tr("程序设置文件已损坏，无法读取：\n%1\n\n本次运行从默认设置开始（如缩放），"
+               "之后所做的设置会重新保存。")
+                .arg(path),
+            QMessageBox::Ok, this);
+        box->setObjectName(u"ChoicesNotice"_s);
+        box->setTextFormat(Qt::PlainText);
+        box->setWindowIcon(QApplication::windowIcon());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    });
 }
 
 void TForm_Main::FormCloseQuery(QObject *, bool &canClose)

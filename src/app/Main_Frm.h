@@ -63,6 +63,7 @@ private:
     void fitToScreen(bool placeAsLayout);
     void followScreen();
     void closeAfterPage();
+    void tellOfDamagedChoices();
 
     std::unique_ptr<Ui::TForm_Main> ui;
     BrowserContext &m_browser;

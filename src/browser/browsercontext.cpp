@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWidget>
 
 #include "downloadmanager.h"
 #include "filenames.h"
 #include "hostsettings.h"
+#include "userchoices.h"
 
 BrowserContext::BrowserContext(QObject *parent)
     : QObject(parent)
@@ -24,6 +26,11 @@ BrowserContext::BrowserContext(QObject *parent)
     configureProfile(m_profile.get());
     m_downloads =
         std::make_unique<DownloadManager>(m_profile.get(), [this] { return programWindow(); });
+    // Beside the profile, in the program's data folder; where it cannot be written the choices
+    // hold for the run, under the notice above.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    m_choices = std::make_unique<UserChoices>(
+        data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("choices.json")));
 }
 
 BrowserContext::~BrowserContext() = default;
@@ -41,8 +48,8 @@ void BrowserContext::tellUnwritableProfile(QWidget *window)
     m_unwritableProfileTold = true;
     auto *box = new QMessageBox(
         QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-        QStringLiteral("无法写入用户数据文件夹：\n%1\n\n本次运行不会保存登录状态、Cookie "
-                       "和网页数据，关闭程序后需要重新登录。请联系系统管理员。")
+        QStringLiteral("无法写入用户数据文件夹：\n%1\n\n本次运行不会保存登录状态、Cookie、"
+                       "网页数据和程序设置（如缩放），关闭程序后需要重新登录。请联系系统管理员。")
             .arg(QDir::toNativeSeparators(m_unwritableProfilePath)),
         QMessageBox::Ok, window);
     box->setObjectName(QStringLiteral("ProfileNotice"));

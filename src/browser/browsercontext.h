@@ -9,6 +9,7 @@
 #include "permissions.h"
 
 class DownloadManager;
+class UserChoices;
 class QWebEngineProfile;
 class QWidget;
 
@@ -31,6 +32,9 @@ public:
     QWebEngineProfile *profile() const { return m_profile.get(); }
     DownloadManager &downloads() const { return *m_downloads; }
     PermissionAnswers &permissionAnswers() { return m_permissionAnswers; }
+    // The user's choices kept between runs (zoom per site, printer per paper size), in a small
+    // file beside the profile; for this run only where that folder cannot be written.
+    UserChoices &choices() const { return *m_choices; }
 
     // The program's window: windows opened from pages, the downloads window too, belong to it,
     // so a window opened from a popup outlives that popup and all close with the program. The
@@ -47,6 +51,7 @@ public:
 private:
     std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<DownloadManager> m_downloads;
+    std::unique_ptr<UserChoices> m_choices;
     PermissionAnswers m_permissionAnswers;
     QPointer<QWidget> m_programWindow;
     QString m_unwritableProfilePath;

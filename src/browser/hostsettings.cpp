@@ -66,6 +66,9 @@ void applyHostSettings(QWebEngineSettings *s)
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     s->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    // A file dropped beside the page's drop targets would replace the application with the
+    // file; drops go to the page's own targets only.
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
 }
 

@@ -14,6 +14,13 @@ bool isWebScheme(const QString &scheme)
     return web.contains(scheme.toLower());
 }
 
+std::optional<bool> schemeHandlerFound(bool finished, int exitCode, const QByteArray &output)
+{
+    if (!finished || exitCode != 0)
+        return std::nullopt;
+    return !output.trimmed().isEmpty();
+}
+
 QStringList nameFiltersForAccept(const QStringList &acceptedTypes)
 {
     const QString all = QStringLiteral("所有文件 (*)");

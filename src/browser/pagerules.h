@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -9,6 +12,11 @@
 
 // Schemes the engine loads itself; any other scheme (mailto:, tel:, …) belongs to the desktop.
 bool isWebScheme(const QString &scheme);
+
+// What the desktop's answer to "which program opens this scheme" means: true when it names one,
+// false when it ran and named none, nullopt when the question could not be asked or answered
+// (no such tool, it failed, it did not finish in time); then opening the address tells.
+std::optional<bool> schemeHandlerFound(bool finished, int exitCode, const QByteArray &output);
 
 // File dialog name filters for an <input type=file accept=…> list: one filter with every
 // accepted pattern first, then "all files"; only "all files" when nothing usable is given.

@@ -6,6 +6,8 @@
 
 #include "browsercontext.h"
 #include "findbar.h"
+#include "serverwatch.h"
+#include "sitezoom.h"
 #include "webpage.h"
 
 TEmbeddedWB::TEmbeddedWB(BrowserContext &context, QWidget *parent)
@@ -31,6 +33,8 @@ void TEmbeddedWB::attach(BrowserContext &context)
     m_context->adoptProgramWindow(window());
     m_page = new WebPage(context, this);
     setPage(m_page);
+    m_zoom = new SiteZoom(this, &context.choices());
+    m_serverWatch = new ServerWatch(this);
 
     setUpCommands();
     setUpPopups();

@@ -8,6 +8,8 @@
 #include "keyrouting.h"
 
 class BrowserContext;
+class ServerWatch;
+class SiteZoom;
 class FindBar;
 class QPrinter;
 class QWebEngineFullScreenRequest;
@@ -48,6 +50,9 @@ public:
     // The bar that tells of windows the page tried to open by itself, or null.
     QWidget *popupNotice() const { return m_popupNotice; }
     FindBar *findBar() const { return m_findBar; }
+    // Zoom per site, and the notice while the server cannot be reached; null before attach().
+    SiteZoom *siteZoom() const { return m_zoom; }
+    ServerWatch *serverWatch() const { return m_serverWatch; }
     bool isPrinting() const { return m_printing; }
 
 signals:
@@ -94,6 +99,8 @@ private:
 
     BrowserContext *m_context = nullptr;
     WebPage *m_page = nullptr;
+    SiteZoom *m_zoom = nullptr;
+    ServerWatch *m_serverWatch = nullptr;
     QPointer<QWidget> m_watchedParent;
     FindBar *m_findBar = nullptr;
     QWidget *m_goneNotice = nullptr;

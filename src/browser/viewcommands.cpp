@@ -1,13 +1,13 @@
 // The view's keys, the browser commands they stand for, and full screen.
 #include "tembeddedwb.h"
 
-#include <algorithm>
-
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWebEngineFullScreenRequest>
 
 #include "findbar.h"
+#include "serverwatch.h"
+#include "sitezoom.h"
 #include "webpage.h"
 
 void TEmbeddedWB::setUpCommands()
@@ -110,13 +110,16 @@ void TEmbeddedWB::triggerBrowserAction(BrowserAction action)
         printWithPreview();
         break;
     case BrowserAction::ZoomIn:
-        setZoomFactor(std::min(5.0, zoomFactor() * 1.1));
+        if (m_zoom)
+            m_zoom->step(1);
         break;
     case BrowserAction::ZoomOut:
-        setZoomFactor(std::max(0.25, zoomFactor() / 1.1));
+        if (m_zoom)
+            m_zoom->step(-1);
         break;
     case BrowserAction::ZoomReset:
-        setZoomFactor(1.0);
+        if (m_zoom)
+            m_zoom->step(0);
         break;
     case BrowserAction::FullScreen:
         setFullScreen(!m_fullScreen);
@@ -126,6 +129,9 @@ void TEmbeddedWB::triggerBrowserAction(BrowserAction action)
 
 void TEmbeddedWB::reloadPage(bool bypassCache)
 {
+    // While the server cannot be reached, F5 is the notice's "立即重试" (a form asks first).
+    if (m_serverWatch && m_serverWatch->retryNow())
+        return;
     // After a renderer loss the old page cannot reload itself; a fresh load starts a new one.
     if (m_goneNotice && m_goneNotice->isVisible()) {
         load(m_goneUrl);

@@ -1,5 +1,7 @@
 #include "webpage.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QAuthenticator>
 #include <QCheckBox>
@@ -7,8 +9,10 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHash>
 #include <QInputDialog>
@@ -16,7 +20,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineView>
@@ -25,12 +31,46 @@
 #include "dialogfit.h"
 #include "pagerules.h"
 #include "permissions.h"
+#include "platform.h"
 
 namespace {
 
 QString applicationCaption()
 {
     return QGuiApplication::applicationDisplayName();
+}
+
+constexpr int handlerQueryMs = 5000;
+
+std::function<QStringList(const QString &)> &handlerQuery()
+{
+    static std::function<QStringList(const QString &)> query = Platform::schemeHandlerQuery;
+    return query;
+}
+
+std::function<bool(const QUrl &)> &externalOpener()
+{
+    static std::function<bool(const QUrl &)> open = [](const QUrl &url) {
+        return QDesktopServices::openUrl(url);
+    };
+    return open;
+}
+
+// The folder the upload dialog opened last in this run; empty before the first upload.
+QString &lastUploadFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString firstUploadFolder()
+{
+    for (const auto location : {QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QDir(folder).exists())
+            return folder;
+    }
+    return QDir::homePath();
 }
 
 void decorate(QWidget *dialog)
@@ -230,11 +270,22 @@ QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList &oldF
     }
     if (mode != FileSelectUploadFolder)
         dialog.setNameFilters(nameFiltersForAccept(acceptedMimeTypes));
+    // The user's documents the first time, then wherever the last upload of this run came
+    // from; never the folder the program happened to be started in.
+    const QString last = lastUploadFolder();
+    dialog.setDirectory(!last.isEmpty() && QDir(last).exists() ? last : firstUploadFolder());
     if (!oldFiles.isEmpty())
         dialog.selectFile(oldFiles.first());
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
+    if (!chosen.isEmpty()) {
+        // A chosen folder is itself the upload; its parent is where the user was looking.
+        const QFileInfo first(chosen.first());
+        lastUploadFolder() = mode == FileSelectUploadFolder ? first.absolutePath()
+                                                            : first.absoluteDir().absolutePath();
+    }
+    return chosen;
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
@@ -270,7 +321,71 @@ void WebPage::askExternalOpen(const QUrl &url)
     box.setDefaultButton(QMessageBox::No);
     decorate(&box);
     if (box.exec() == QMessageBox::Yes)
-        QDesktopServices::openUrl(url);
+        openWithDesktop(url);
+}
+
+void WebPage::openWithDesktop(const QUrl &url)
+{
+    const QStringList query = handlerQuery()(url.scheme());
+    if (query.isEmpty()) {
+        finishExternalOpen(url, std::nullopt);
+        return;
+    }
+    // Asked without blocking the program; an answer that does not come in time counts as none
+    // given, and opening the address decides.
+    auto *process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto done = std::make_shared<bool>(false);
+    const auto finish = [this, process, url, done](std::optional<bool> found) {
+        if (*done)
+            return;
+        *done = true;
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning)
+            process->kill();
+        process->deleteLater();
+        finishExternalOpen(url, found);
+    };
+    connect(process, &QProcess::finished, this,
+            [process, finish](int exitCode, QProcess::ExitStatus status) {
+                finish(schemeHandlerFound(status == QProcess::NormalExit, exitCode,
+                                          process->readAllStandardOutput().left(4096)));
+            });
+    connect(process, &QProcess::errorOccurred, this, [finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(std::nullopt);
+    });
+    QTimer::singleShot(handlerQueryMs, process, [finish] { finish(std::nullopt); });
+    process->start(query.first(), query.mid(1));
+}
+
+void WebPage::finishExternalOpen(const QUrl &url, std::optional<bool> handlerFound)
+{
+    if (handlerFound != false && externalOpener()(url))
+        return;
+    auto *box = new QMessageBox(
+        QMessageBox::Information, applicationCaption(),
+        tr("此电脑上没有可以打开“%1:”地址的程序：\n\n%2\n\n请联系系统管理员安装或设置相应的程序。")
+            .arg(url.scheme(), pageMessageText(url.toDisplayString())),
+        QMessageBox::Ok, dialogParent());
+    box->setObjectName(QStringLiteral("NoHandlerNotice"));
+    box->setTextFormat(Qt::PlainText);
+    decorate(box);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+void WebPage::setSchemeHandlerQuery(std::function<QStringList(const QString &)> query)
+{
+    handlerQuery() = query ? std::move(query) : Platform::schemeHandlerQuery;
+}
+
+void WebPage::setExternalOpener(std::function<bool(const QUrl &)> open)
+{
+    externalOpener() = open ? std::move(open)
+                            : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
 void WebPage::askCredentials(const QUrl &url, QAuthenticator *authenticator, const QString &host)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -30,6 +33,11 @@ public:
     // How many page dialogs this page has shown so far.
     int dialogsShown() const { return m_dialogsShown; }
 
+    // How the program asks the desktop whether a scheme has a program, and how it hands an
+    // address over; tests put their own in place, an empty function restores the desktop's.
+    static void setSchemeHandlerQuery(std::function<QStringList(const QString &)> query);
+    static void setExternalOpener(std::function<bool(const QUrl &)> open);
+
 signals:
     // A refused certificate ended a load; the view shows why.
     void certificateRefused(const QUrl &url, const QString &description);
@@ -57,6 +65,8 @@ private:
     void refuseCertificate(const QWebEngineCertificateError &error);
     void askPermission(const PermissionQuestion &question);
     void askExternalOpen(const QUrl &url);
+    void openWithDesktop(const QUrl &url);
+    void finishExternalOpen(const QUrl &url, std::optional<bool> handlerFound);
     QWidget *dialogParent() const;
 
     QPointer<BrowserContext> m_context;

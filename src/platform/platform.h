@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QPoint>
+#include <QStringList>
 
 #include "framearea.h"
 class QObject;
@@ -54,5 +55,10 @@ bool watchSessionEndCancelled(std::function<void()> cancelled);
 // The program then ends in an orderly way without asking anyone: nobody can answer a question
 // at that point. Watches as long as context lives; call once.
 void watchTerminationRequests(QObject *context, std::function<void()> onRequest);
+
+// The command (program, then its arguments) that asks the desktop which program opens addresses
+// of scheme; it prints that program's name, or nothing when there is none. Empty where opening an
+// address reports a missing program by itself (Windows), or for a scheme not plainly spelt.
+QStringList schemeHandlerQuery(const QString &scheme);
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -168,6 +169,17 @@ void watchTerminationRequests(QObject *context, std::function<void()> onRequest)
     action.sa_flags = SA_RESTART;
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signalNumber, &action, nullptr);
+}
+
+QStringList schemeHandlerQuery(const QString &scheme)
+{
+    // Opening goes through xdg-open, which reports success as soon as it has started; the
+    // desktop's table of handlers is what says whether anything will open the address.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{0,63}$"));
+    if (!plain.match(scheme).hasMatch())
+        return {};
+    return {QStringLiteral("xdg-mime"), QStringLiteral("query"), QStringLiteral("default"),
+            QStringLiteral("x-scheme-handler/") + scheme.toLower()};
 }
 
 } // namespace Platform

@@ -203,4 +203,10 @@ bool watchSessionEndCancelled(std::function<void()> cancelled)
     return true;
 }
 
+QStringList schemeHandlerQuery(const QString &)
+{
+    // ShellExecute fails when no program is registered for the scheme, and opening says so.
+    return {};
+}
+
 } // namespace Platform

@@ -12,6 +12,8 @@ class tst_PageRules : public QObject
 private slots:
     void webSchemes_data();
     void webSchemes();
+    void schemeHandlerAnswers_data();
+    void schemeHandlerAnswers();
     void fileFilters_data();
     void fileFilters();
     void newWindowSize_data();
@@ -39,6 +41,30 @@ void tst_PageRules::webSchemes()
     QFETCH(QString, scheme);
     QFETCH(bool, web);
     QCOMPARE(isWebScheme(scheme), web);
+}
+
+void tst_PageRules::schemeHandlerAnswers_data()
+{
+    // 1: a program is named, 0: none, -1: the desktop could not say (opening decides).
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<int>("found");
+    QTest::newRow("program named") << true << 0 << QByteArray("thunderbird.desktop\n") << 1;
+    QTest::newRow("nothing named") << true << 0 << QByteArray() << 0;
+    QTest::newRow("only blanks") << true << 0 << QByteArray(" \n") << 0;
+    QTest::newRow("tool failed") << true << 2 << QByteArray("x.desktop") << -1;
+    QTest::newRow("tool crashed or timed out") << false << 0 << QByteArray() << -1;
+}
+
+void tst_PageRules::schemeHandlerAnswers()
+{
+    QFETCH(bool, finished);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    QFETCH(int, found);
+    const std::optional<bool> answer = schemeHandlerFound(finished, exitCode, output);
+    QCOMPARE(answer.has_value() ? int(*answer) : -1, found);
 }
 
 void tst_PageRules::fileFilters_data()

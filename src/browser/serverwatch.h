@@ -1,0 +1,100 @@
+#pragma once
+
+#include <functional>
+
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+class QLabel;
+class QPushButton;
+class QTcpSocket;
+class QWebEngineLoadingInfo;
+class QWebEngineView;
+
+// Whether a failed load means the server could not be reached at all (refused, reset, dropped
+// before answering, name not found, no route, no network): then the program waits for the
+// server and tries again. An HTTP error page is the server's own answer, a certificate problem
+// is refused for good, a stopped load is the user's: none of these is waited out. domain is a
+// QWebEngineLoadingInfo::ErrorDomain, code the engine's (negative) network error number.
+bool isServerUnreachable(int domain, int code);
+
+// Seconds before the automatic try after the attempt-th failure in a row: 2, 4, 8, … at most 30.
+constexpr int maxRetryDelaySeconds = 30;
+int retryDelaySeconds(int attempt);
+
+// Watches a view's page loads. When the server cannot be reached, a notice of the program's own
+// covers the view (what failed, a countdown, "立即重试") and the page is tried again by itself,
+// sooner when the network comes back, and opened the moment the server answers. A form that
+// could not be sent is never sent again without the user's word. One attempt at a time.
+class ServerWatch final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ServerWatch)
+
+public:
+    explicit ServerWatch(QWebEngineView *view);
+    ~ServerWatch() override;
+
+    // The notice over the view while the server cannot be reached, or null.
+    QWidget *notice() const { return m_notice; }
+    bool isShowing() const;
+    QUrl failedUrl() const { return m_failedUrl; }
+    // Whether what failed was a form the page sent (POST).
+    bool failedWithForm() const { return m_form; }
+    // Seconds until the next automatic try; -1 while trying, or when none will come.
+    int secondsToNextTry() const;
+
+    // Retries at once (the user's F5 or the notice's button); a form is sent again only after the
+    // user has said so. False when no notice is up: the caller reloads as usual.
+    bool retryNow();
+    // The network is back (the system says so): a waiting page is tried at once.
+    void networkReachable();
+
+    // How long a page may wait without a connection to its server before it counts as
+    // unreachable, and how long a test connection may take.
+    void setTimings(int connectWaitMs, int probeTimeoutMs);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void handleLoading(const QWebEngineLoadingInfo &info);
+    void showNotice(const QUrl &url, bool form);
+    void hideNotice();
+    void scheduleNextTry();
+    void tick();
+    void startAttempt();
+    void probe(const QUrl &url, std::function<void(bool)> done);
+    void probeEnded(bool reached);
+    void checkStalledConnection();
+    void askResend();
+    void watchNetwork();
+    void updateText();
+
+    QWebEngineView *m_view;
+    QWidget *m_notice = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_address = nullptr;
+    QLabel *m_state = nullptr;
+    QPushButton *m_retry = nullptr;
+    QUrl m_failedUrl;
+    bool m_form = false;
+    int m_attempts = 0;
+    bool m_trying = false; // a test connection or our own load is under way
+    bool m_asking = false;
+    QDeadlineTimer m_nextTry;
+    QTimer m_ticker;
+    QPointer<QTcpSocket> m_probe;
+    QTimer m_probeTimeout;
+    QTimer m_connectWait; // a page load that has not reached its server yet
+    QUrl m_loadingUrl;
+    bool m_loadingPost = false;
+    bool m_loading = false;
+    int m_loadSerial = 0;
+    int m_connectWaitMs = 30000;
+    int m_probeTimeoutMs = 10000;
+    bool m_networkWatched = false;
+};

@@ -1,0 +1,331 @@
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineLoadingInfo>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include "browsertest.h"
+#include "fixtureserver.h"
+#include "miniserver.h"
+#include "serverwatch.h"
+#include "tembeddedwb.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString labelText(const ServerWatch *watch, const QString &name)
+{
+    auto *label = watch->notice() ? watch->notice()->findChild<QLabel *>(name) : nullptr;
+    return label ? label->text() : QString();
+}
+
+QPushButton *retryButton(const ServerWatch *watch)
+{
+    return watch->notice()->findChild<QPushButton *>(u"ServerUnreachableRetry"_s);
+}
+
+// Keeps the event loop running for ms while checking that holds stays true.
+bool holdsFor(int ms, const std::function<bool()> &holds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (!holds())
+            return false;
+        QTest::qWait(50);
+    }
+    return holds();
+}
+
+} // namespace
+
+class tst_ServerWatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void unreachableKinds_data();
+    void unreachableKinds();
+    void retryDelays_data();
+    void retryDelays();
+    void serverStartingLateOpensTheFailedPage();
+    void networkComingBackTriesAtOnceOneAttemptAtATime();
+    void droppedConnectionsAreRetriedBoundedInRate();
+    void stalledServerKeepsLoading();
+    void connectionNeverOpenedCountsAsUnreachable();
+    void failedFormIsResentOnlyOnTheUsersWord();
+    void serverGoingAwayLaterShowsTheSameNotice();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void tst_ServerWatch::initTestCase()
+{
+    qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_s).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", m_home.filePath(u"cache"_s).toLocal8Bit());
+    setUpApplication();
+}
+
+void tst_ServerWatch::cleanup()
+{
+    QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+void tst_ServerWatch::unreachableKinds_data()
+{
+    QTest::addColumn<int>("domain");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("unreachable");
+    const int connection = QWebEngineLoadingInfo::ConnectionErrorDomain;
+    const int http = QWebEngineLoadingInfo::HttpErrorDomain;
+    QTest::newRow("refused") << connection << -102 << true;
+    QTest::newRow("reset") << connection << -101 << true;
+    QTest::newRow("closed") << connection << -100 << true;
+    QTest::newRow("name not found") << connection << -105 << true;
+    QTest::newRow("name resolution failed") << int(QWebEngineLoadingInfo::DnsErrorDomain) << -137 << true;
+    QTest::newRow("no route") << connection << -109 << true;
+    QTest::newRow("connect timed out") << connection << -118 << true;
+    QTest::newRow("no network") << connection << -106 << true;
+    QTest::newRow("network changed") << int(QWebEngineLoadingInfo::InternalErrorDomain) << -21 << true;
+    QTest::newRow("dropped before answer") << http << -324 << true;
+    QTest::newRow("stopped by the user") << int(QWebEngineLoadingInfo::InternalErrorDomain) << -3 << false;
+    QTest::newRow("HTTP 500 page") << int(QWebEngineLoadingInfo::HttpStatusCodeDomain) << 500 << false;
+    QTest::newRow("HTTP 404 page") << int(QWebEngineLoadingInfo::HttpStatusCodeDomain) << 404 << false;
+    QTest::newRow("certificate") << int(QWebEngineLoadingInfo::CertificateErrorDomain) << -202 << false;
+    QTest::newRow("too many redirects") << http << -310 << false;
+    QTest::newRow("invalid response") << http << -320 << false;
+    QTest::newRow("no error") << int(QWebEngineLoadingInfo::NoErrorDomain) << 0 << false;
+}
+
+void tst_ServerWatch::unreachableKinds()
+{
+    QFETCH(int, domain);
+    QFETCH(int, code);
+    QFETCH(bool, unreachable);
+    QCOMPARE(isServerUnreachable(domain, code), unreachable);
+}
+
+void tst_ServerWatch::retryDelays_data()
+{
+    QTest::addColumn<int>("attempt");
+    QTest::addColumn<int>("seconds");
+    for (const auto &[attempt, seconds] :
+         {std::pair{0, 2}, {1, 2}, {2, 4}, {3, 8}, {4, 16}, {5, 30}, {6, 30}, {1000, 30}})
+        QTest::addRow("after %d", attempt) << attempt << seconds;
+}
+
+void tst_ServerWatch::retryDelays()
+{
+    QFETCH(int, attempt);
+    QFETCH(int, seconds);
+    QCOMPARE(retryDelaySeconds(attempt), seconds);
+}
+
+void tst_ServerWatch::serverStartingLateOpensTheFailedPage()
+{
+    const quint16 port = closedPort();
+    MiniServer server;
+    const QUrl url = server.url(u"/lims"_s, port);
+    Shell shell;
+    ServerWatch *watch = shell.view->serverWatch();
+    shell.view->Navigate2(url);
+    shell.window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(watch->isShowing(), 10000);
+    QCOMPARE(watch->failedUrl(), url);
+    QVERIFY(!watch->failedWithForm());
+    QCOMPARE(labelText(watch, u"ServerUnreachableTitle"_s), u"无法连接到 LIMS 服务器"_s);
+    QVERIFY(labelText(watch, u"ServerUnreachableAddress"_s).contains(url.toDisplayString()));
+    QCOMPARE(retryButton(watch)->text(), u"立即重试"_s);
+    QTRY_VERIFY(labelText(watch, u"ServerUnreachableState"_s).contains(u"秒后自动重试"));
+    QVERIFY(watch->secondsToNextTry() >= 0 && watch->secondsToNextTry() <= 2);
+
+    QVERIFY(server.listen(port));
+    // The next try finds it: the page is there without anyone pressing anything.
+    QTRY_VERIFY_WITH_TIMEOUT(!watch->isShowing(), 10000);
+    QTRY_COMPARE(shell.view->title(), u"ok /lims"_s);
+    QCOMPARE(shell.view->url(), url);
+    QCOMPARE(server.count("GET", "/lims"), 1); // a test connection first, then one request
+}
+
+void tst_ServerWatch::networkComingBackTriesAtOnceOneAttemptAtATime()
+{
+    const quint16 port = closedPort();
+    MiniServer server;
+    Shell shell;
+    ServerWatch *watch = shell.view->serverWatch();
+    shell.view->Navigate2(server.url(u"/lims"_s, port));
+    shell.window.show();
+    // After a few failed tries the next one is a while away.
+    QTRY_VERIFY_WITH_TIMEOUT(watch->secondsToNextTry() > 5, 20000);
+    QVERIFY(server.listen(port));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 5; ++i)
+        watch->networkReachable();
+    retryButton(watch)->click();
+    QVERIFY(!retryButton(watch)->isEnabled()); // while a try runs
+    QTRY_VERIFY_WITH_TIMEOUT(!watch->isShowing(), 4000);
+    QVERIFY2(clock.elapsed() < 4000, "not at once");
+    QTRY_COMPARE(shell.view->title(), u"ok /lims"_s);
+    QCOMPARE(server.count("GET", "/lims"), 1);
+}
+
+void tst_ServerWatch::droppedConnectionsAreRetriedBoundedInRate()
+{
+    MiniServer server;
+    server.mode = MiniServer::Mode::Drop;
+    QVERIFY(server.listen());
+    Shell shell;
+    ServerWatch *watch = shell.view->serverWatch();
+    shell.view->Navigate2(server.url(u"/lims"_s));
+    shell.window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(watch->isShowing(), 10000);
+    const int first = server.count("GET");
+    QElapsedTimer clock;
+    clock.start();
+    // Two more tries come after 2 and 4 seconds, not a storm of them.
+    QTRY_VERIFY_WITH_TIMEOUT(server.count("GET") >= first + 2, 15000);
+    QVERIFY2(clock.elapsed() > 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(watch->isShowing());
+    QVERIFY(server.count("GET") <= first + 4); // the engine may try a dropped request twice
+
+    server.mode = MiniServer::Mode::Serve;
+    // The button waits while a try is under way; then one click opens the page.
+    QTRY_VERIFY(retryButton(watch)->isEnabled());
+    QTest::mouseClick(retryButton(watch), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!watch->isShowing(), 5000);
+    QTRY_COMPARE(shell.view->title(), u"ok /lims"_s);
+}
+
+void tst_ServerWatch::stalledServerKeepsLoading()
+{
+    // A server that takes the connection and is slow to answer is not "unreachable".
+    MiniServer server;
+    server.mode = MiniServer::Mode::Stall;
+    QVERIFY(server.listen());
+    Shell shell;
+    ServerWatch *watch = shell.view->serverWatch();
+    watch->setTimings(1000, 1000);
+    QSignalSpy finished(shell.view, &QWebEngineView::loadFinished);
+    shell.view->Navigate2(server.url(u"/slow"_s));
+    shell.window.show();
+    QTRY_COMPARE(server.count("GET", "/slow"), 1);
+    QVERIFY(holdsFor(4000, [&] { return !watch->isShowing() && finished.isEmpty(); }));
+    QCOMPARE(server.count("GET", "/slow"), 1);
+    server.close();
+}
+
+void tst_ServerWatch::connectionNeverOpenedCountsAsUnreachable()
+{
+    // A listening socket whose queue is full drops new connection attempts without a word, as
+    // a switched-off host behind a router does: the engine would wait for minutes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), length) == 0);
+    QVERIFY(::listen(listener, 0) == 0);
+    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+    const quint16 port = ntohs(address.sin_port);
+    QList<QTcpSocket *> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers << new QTcpSocket(this);
+        fillers.last()->connectToHost(QHostAddress::LocalHost, port);
+        fillers.last()->waitForConnected(300);
+    }
+    QTcpSocket check;
+    check.connectToHost(QHostAddress::LocalHost, port);
+    const bool queueFull = !check.waitForConnected(1500);
+    check.abort();
+    if (queueFull) {
+        Shell shell;
+        ServerWatch *watch = shell.view->serverWatch();
+        watch->setTimings(1500, 1000);
+        const QUrl url(u"http://127.0.0.1:%1/lims"_s.arg(port));
+        shell.view->Navigate2(url);
+        shell.window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(watch->isShowing(), 8000);
+        QCOMPARE(watch->failedUrl(), url);
+    }
+    qDeleteAll(fillers);
+    ::close(listener);
+    if (!queueFull)
+        QSKIP("this system accepts connections beyond a full queue");
+}
+
+void tst_ServerWatch::failedFormIsResentOnlyOnTheUsersWord()
+{
+    MiniServer server;
+    QVERIFY(server.listen());
+    Shell shell;
+    ServerWatch *watch = shell.view->serverWatch();
+    QVERIFY(openShell(shell, server.url(u"/form"_s)));
+    server.mode = MiniServer::Mode::DropPost;
+    js(shell.view->page(), u"document.forms[0].submit()"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(watch->isShowing(), 10000);
+    QVERIFY(watch->failedWithForm());
+    QCOMPARE(labelText(watch, u"ServerUnreachableTitle"_s),
+             u"表单未能提交：无法连接到 LIMS 服务器"_s);
+    QCOMPARE(watch->secondsToNextTry(), -1);
+    const int posts = server.count("POST", "/submit");
+    QVERIFY(posts >= 1);
+
+    // The server is back; nothing is sent by itself.
+    server.mode = MiniServer::Mode::Serve;
+    QVERIFY(holdsFor(5000, [&] { return server.count("POST") == posts && watch->isShowing(); }));
+
+    // The user is asked; No leaves everything as it is.
+    QString question;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        question = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    QTest::mouseClick(retryButton(watch), Qt::LeftButton);
+    QTRY_VERIFY(question.contains(u"重新提交表单"));
+    QVERIFY(holdsFor(1500, [&] { return server.count("POST") == posts && watch->isShowing(); }));
+
+    // F5 asks the same; Yes sends the form once more.
+    question.clear();
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        question = box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    shell.view->triggerBrowserAction(BrowserAction::Reload);
+    QTRY_VERIFY(question.contains(u"重新提交表单"));
+    QTRY_COMPARE(server.count("POST", "/submit"), posts + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!watch->isShowing(), 5000);
+    QTRY_COMPARE(shell.view->title(), u"submitted sample=S1"_s);
+}
+
+void tst_ServerWatch::serverGoingAwayLaterShowsTheSameNotice()
+{
+    MiniServer server;
+    QVERIFY(server.listen());
+    const quint16 port = server.port();
+    Shell shell;
+    ServerWatch *watch = shell.view->serverWatch();
+    QVERIFY(openShell(shell, server.url(u"/lims"_s)));
+    server.close();
+    js(shell.view->page(), u"document.getElementById('next').click()"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(watch->isShowing(), 10000);
+    QCOMPARE(watch->failedUrl(), server.url(u"/next"_s, port));
+    QVERIFY(server.listen(port));
+    QTRY_VERIFY_WITH_TIMEOUT(!watch->isShowing(), 10000);
+    QTRY_COMPARE(shell.view->title(), u"ok /next"_s);
+}
+
+QTEST_MAIN(tst_ServerWatch)
+#include "tst_serverwatch.moc"
