@@ -12,6 +12,7 @@
 #include <QWebEngineSettings>
 
 #include "browsertest.h"
+#include "miniserver.h"
 #include "tembeddedwb.h"
 #include "webpage.h"
 
@@ -139,20 +140,19 @@ void tst_PageHandoff::droppedFileReachesOnlyDropTargets_data()
 {
     QTest::addColumn<bool>("onTarget");
     QTest::addColumn<bool>("link"); // a web address dragged from elsewhere instead of a file
-    QTest::addColumn<bool>("engineDefault"); // the engine's own setting, to show what is at stake
-    QTest::newRow("file on the page's drop target") << true << false << false;
-    QTest::newRow("file anywhere else") << false << false << false;
-    QTest::newRow("link anywhere else") << false << true << false;
+    QTest::newRow("file on the page's drop target") << true << false;
+    QTest::newRow("file anywhere else") << false << false;
+    QTest::newRow("link anywhere else") << false << true;
 }
 
 void tst_PageHandoff::droppedFileReachesOnlyDropTargets()
 {
     QFETCH(bool, onTarget);
     QFETCH(bool, link);
-    QFETCH(bool, engineDefault);
     Shell shell;
-    if (engineDefault)
-        shell.view->settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, true);
+    // The engine's default would load whatever is dropped outside a drop target in place of
+    // the application.
+    QVERIFY(!shell.view->settings()->testAttribute(QWebEngineSettings::NavigateOnDropEnabled));
     const QUrl base(u"http://127.0.0.1:9/app"_s);
     QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
     shell.view->setHtml(page, base);
@@ -162,15 +162,12 @@ void tst_PageHandoff::droppedFileReachesOnlyDropTargets()
     QTRY_VERIFY(shell.view->focusProxy());
     loaded.clear();
 
-    const QUrl dropped = link ? QUrl(u"http://127.0.0.1:9/elsewhere"_s)
+    MiniServer elsewhere;
+    QVERIFY(elsewhere.listen());
+    const QUrl dropped = link ? elsewhere.url(u"/elsewhere"_s)
                               : QUrl::fromLocalFile(m_home.filePath(u"home/Docs/sample.txt"_s));
     const QPoint at = onTarget ? QPoint(100, 100) : QPoint(100, shell.view->height() - 30);
     dragOnto(shell.view, dropped, at, onTarget);
-    if (engineDefault) {
-        // The engine opens what was dropped in place of the application.
-        QTRY_COMPARE(shell.view->url(), dropped);
-        return;
-    }
     if (onTarget) {
         QTRY_COMPARE(js(shell.view->page(), u"window.dropped"_s).toString(), u"sample.txt"_s);
     } else {
