@@ -6,10 +6,22 @@
 #include <QtTest>
 
 #include "Main_Frm.h"
+#include "browsercontext.h"
 #include "tembeddedwb.h"
 #include "userchoices.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Made on first use, after the damaged file is in place, as the program makes it at start.
+BrowserContext &browser()
+{
+    static auto *context = new BrowserContext(qApp);
+    return *context;
+}
+
+} // namespace
 
 // A damaged settings file at start: the run begins without choices, the user is told once, and
 // the next choice replaces the file.
@@ -48,7 +60,7 @@ void TestChoicesNotice::damagedFileIsToldOnceAndReplaced()
         return n;
     };
     {
-        TForm_Main window(QUrl(u"http://127.0.0.1:9/DemoQuorLims"_s));
+        TForm_Main window(browser(), QUrl(u"http://127.0.0.1:9/DemoQuorLims"_s));
         window.showAtStart();
         QTRY_COMPARE(notices(), 1);
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -58,14 +70,14 @@ void TestChoicesNotice::damagedFileIsToldOnceAndReplaced()
                 QVERIFY(box->text().contains(QDir::toNativeSeparators(m_file)));
                 box->close();
             }
-        UserChoices *choices = TEmbeddedWB::userChoices();
+        UserChoices *choices = &browser().choices();
         QVERIFY(choices->fileWasDamaged());
         QCOMPARE(choices->zoomPercent(u"http://127.0.0.1:9"_s), 100);
         choices->setZoomPercent(u"http://127.0.0.1:9"_s, 125);
         QVERIFY(choices->flush());
     }
     // A second main window in the same run says nothing more.
-    TForm_Main again(QUrl(u"http://127.0.0.1:9/DemoQuorLims"_s));
+    TForm_Main again(browser(), QUrl(u"http://127.0.0.1:9/DemoQuorLims"_s));
     again.showAtStart();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(notices(), 0);
