@@ -51,7 +51,8 @@ bool showSystemMenu(QWindow *window, QPoint globalPos);
 // false where it never does (X11 and Wayland with Qt).
 bool watchSessionEndCancelled(std::function<void()> cancelled);
 // Calls onSignal, in the event loop of the calling thread and outside any signal handler, when
-// the system asks the program to end: SIGTERM, SIGINT and SIGHUP where there are such signals.
+// the system asks the program to end: SIGTERM, SIGINT and SIGHUP where there are such signals,
+// except one that whoever started the program set to be ignored (nohup).
 // The program then ends in an orderly way without asking anyone: nobody can answer a question
 // at that point. Watches as long as context lives; call once.
 void watchTerminationRequests(QObject *context, std::function<void()> onRequest);

@@ -167,8 +167,14 @@ void watchTerminationRequests(QObject *context, std::function<void()> onRequest)
     action.sa_handler = noteTermination;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal the parent ignored stays ignored (nohup ignores SIGHUP): the one who started
+        // the program chose that it outlives them.
+        struct sigaction before = {};
+        if (::sigaction(signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signalNumber, &action, nullptr);
+    }
 }
 
 QStringList schemeHandlerQuery(const QString &scheme)
