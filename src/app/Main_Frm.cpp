@@ -19,6 +19,7 @@
 #include "buildsettings.h"
 #include "downloadmanager.h"
 #include "errorbox.h"
+#include "exitsequence.h"
 #include "platform.h"
 #include "screenfit.h"
 #include "sessionend.h"
@@ -108,9 +109,25 @@ TForm_Main::TForm_Main(BrowserContext &browser, const QUrl &startUrl, QWidget *p
     ui->StatusBar_Main->setLastPanelMinimum(
         QFontMetrics(barFont).horizontalAdvance(u"8888年88月88日 88:88:88"_s) + 8);
 
-    // The page's window.close() is one more close request; answered outside the engine's signal.
-    connect(ui->WebBrowser->page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close,
-            Qt::QueuedConnection);
+    // The page's window.close() is one more close request, which the exit sequence takes.
+    ExitSequence::Hooks hooks;
+    hooks.askUser = [this](const std::function<void(bool)> &answered) {
+        m_confirmAnswered = answered;
+        bool canClose = false;
+        runHandler([&] { FormCloseQuery(this, canClose); });
+        m_confirmAnswered = nullptr;
+    };
+    hooks.dismissQuestion = [] {
+        if (Form_MessageBox)
+            Form_MessageBox->reject();
+    };
+    hooks.end = [this] {
+        // Gone at once for the user; the teardown that writes the profile follows the loop.
+        hide();
+        QCoreApplication::exit(0);
+    };
+    m_exit = new ExitSequence(ui->WebBrowser->page(), std::move(hooks), this);
+    m_exit->setObjectName(u"ExitSequence"_s);
     // A log-off or shut-down asks through the same dialog, synchronously inside the query.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm_Main::answerSessionEnd,
             Qt::DirectConnection);
@@ -177,62 +194,25 @@ void TForm_Main::tellOfDamagedChoices()
 
 void TForm_Main::FormCloseQuery(QObject *, bool &canClose)
 {
-    canClose = AskConfirm(exitQuestionText(exitQuestion, m_browser.downloads().unfinishedCount()));
+    canClose = AskConfirm(exitQuestionText(exitQuestion, m_browser.downloads().unfinishedCount()),
+                          m_confirmAnswered);
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
-    // The user has said yes and the page has answered (or is asked again), or the user agreed
-    // to a session's end: the program ends.
-    bool canClose = m_pageClosing || m_sessionConsent->takeForClose();
-    if (!canClose) {
-        runHandler([&] { FormCloseQuery(this, canClose); });
-        if (canClose) {
-            event->ignore();
-            closeAfterPage();
-            return;
-        }
-    }
-    if (!canClose) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    QCoreApplication::exit(0);
+    // The window never closes by itself: the exit sequence asks, lets the pages have their say
+    // and ends the program. A close that the user's yes to a session's end allows asks nothing
+    // more.
+    event->ignore();
+    if (m_sessionConsent->takeForClose())
+        m_exit->terminate();
+    else
+        m_exit->closeAsked();
 }
 
-void TForm_Main::closeAfterPage()
+void TForm_Main::endWithoutAsking()
 {
-    // The page's own leave question (beforeunload) gets its say: the engine asks it and then
-    // reports the page's consent as a close request, which ends the program. A page that
-    // never answers (a hung script, a dead renderer) does not hold the program for long; a
-    // leave question the user answered with "stay" keeps it running.
-    m_pageClosing = true;
-    auto *page = qobject_cast<WebPage *>(ui->WebBrowser->page());
-    ui->WebBrowser->page()->triggerAction(QWebEnginePage::RequestClose);
-    auto *watch = new QTimer(this);
-    watch->setInterval(100);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    const int dialogsBefore = page ? page->dialogsShown() : 0;
-    auto answeredAt = std::make_shared<qint64>(-1);
-    connect(watch, &QTimer::timeout, this, [this, watch, page, clock, dialogsBefore, answeredAt] {
-        const bool asked = page && page->dialogsShown() != dialogsBefore;
-        if (asked && page->openDialog())
-            return;
-        if (asked && *answeredAt < 0)
-            *answeredAt = clock->elapsed();
-        if (*answeredAt >= 0 && clock->elapsed() - *answeredAt > 1000) {
-            m_pageClosing = false; // the user chose to stay on the page
-            watch->deleteLater();
-            watch->stop();
-        } else if (!asked && clock->elapsed() > 3000) {
-            watch->deleteLater();
-            watch->stop();
-            close();
-        }
-    });
-    watch->start();
+    m_exit->terminate();
 }
 
 void TForm_Main::changeEvent(QEvent *event)
@@ -306,7 +286,10 @@ void TForm_Main::answerSessionEnd(QSessionManager &manager)
     QtSessionEndQuery query(manager);
     runHandler([&] {
         m_sessionConsent->answered(
-            ::answerSessionEnd(query, [] { return AskConfirm(exitQuestion); }));
+            ::answerSessionEnd(query, [this] {
+                return AskConfirm(
+                    exitQuestionText(exitQuestion, m_browser.downloads().unfinishedCount()));
+            }));
     });
 }
 

@@ -16,6 +16,7 @@ class BrowserContext;
 class QScreen;
 class QSessionManager;
 class QTimer;
+class ExitSequence;
 class SessionConsentKeeper;
 class TEmbeddedWB;
 class TSkinData;
@@ -49,6 +50,11 @@ public:
     // Where the clock reads the time; the local time unless replaced.
     void setTimeSource(std::function<QDateTime()> now);
 
+    // Ends the program without asking anyone (a termination request): the pages' unload handlers
+    // still run, within their bound.
+    void endWithoutAsking();
+    ExitSequence *exitSequence() const { return m_exit; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -62,7 +68,6 @@ private:
     void answerSessionEnd(QSessionManager &manager);
     void fitToScreen(bool placeAsLayout);
     void followScreen();
-    void closeAfterPage();
     void tellOfDamagedChoices();
 
     std::unique_ptr<Ui::TForm_Main> ui;
@@ -78,9 +83,10 @@ private:
     QRect m_layoutBounds;
     QPointer<QScreen> m_screen;
     QMetaObject::Connection m_screenArea;
-    // Set after the user's yes while the page has its say (its leave question); the page's
-    // close request that follows ends the program.
-    bool m_pageClosing = false;
+    // Every close request goes through it; it alone ends the program.
+    ExitSequence *m_exit = nullptr;
+    // Told the user's answer the moment the confirmation ends.
+    std::function<void(bool)> m_confirmAnswered;
 };
 
 // The main window while the program runs; null before it is built and after it is gone.

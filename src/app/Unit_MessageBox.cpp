@@ -204,6 +204,11 @@ bool TForm_MessageBox::eventFilter(QObject *watched, QEvent *event)
 
 bool AskConfirm(const QString &text)
 {
+    return AskConfirm(text, {});
+}
+
+bool AskConfirm(const QString &text, const std::function<void(bool)> &answered)
+{
     if (Form_MessageBox)
         return false;
     // Owned by the main window, so that no task bar gives the dialog a button of its own.
@@ -217,5 +222,9 @@ bool AskConfirm(const QString &text)
             (void)dialog.release();
     });
     dialog->setMessage(text);
+    if (answered) {
+        QObject::connect(dialog.get(), &QDialog::finished, dialog.get(),
+                         [answered](int result) { answered(result == 1); });
+    }
     return dialog->exec() == 1;
 }

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -59,3 +60,7 @@ extern TForm_MessageBox *Form_MessageBox;
 // is destroyed before this returns, whatever happened. One dialog at a time: a call made while
 // one is already up is refused (false) and leaves that dialog alone.
 bool AskConfirm(const QString &text);
+// The same, calling answered(confirmed) the moment the dialog ends, before its loop returns: what
+// the answer starts does not wait behind whatever that loop ran meanwhile (a page dialog that
+// came due behind the question). Not called for a refused call.
+bool AskConfirm(const QString &text, const std::function<void(bool)> &answered);

@@ -72,11 +72,12 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow,
                      [&mainWindow] { mainWindow.bringToFront(); });
     // A termination request (a shut-down without a session manager, a service manager, a
-    // script) ends the program as a confirmed close does, without the question: every event
-    // loop returns, open dialogs included, and the windows, the downloads and the browser
-    // profile are torn down in order, so cookies and storage reach the disk and no partial
-    // download is left behind. The exit status is 0: the program ended as asked.
-    Platform::watchTerminationRequests(&app, [] { QCoreApplication::exit(0); });
+    // script) ends the program as a confirmed close does, without the questions: the pages'
+    // unload handlers run within their bound, every event loop returns, open dialogs included,
+    // and the windows, the downloads and the browser profile are torn down in order, so cookies
+    // and storage reach the disk and no partial download is left behind. The exit status is 0:
+    // the program ended as asked.
+    Platform::watchTerminationRequests(&mainWindow, [&mainWindow] { mainWindow.endWithoutAsking(); });
     const int status = QApplication::exec();
     Form_Main = nullptr;
     return status;

@@ -1,6 +1,7 @@
 #include "hostsettings.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <QLocale>
 #include <QWebEngineProfile>
@@ -13,6 +14,8 @@
 
 namespace {
 
+std::atomic<quint64> startedRequests = 0;
+
 // Applies mayLoadRequest to every request of the profile, sub-resources and navigations alike.
 class RequestGuard final : public QWebEngineUrlRequestInterceptor
 {
@@ -23,10 +26,17 @@ public:
     {
         if (!mayLoadRequest(info.requestUrl(), info.initiator()))
             info.block(true);
+        else
+            ++startedRequests;
     }
 };
 
 } // namespace
+
+quint64 requestsStarted()
+{
+    return startedRequests.load();
+}
 
 QString acceptLanguageFor(const QStringList &uiLanguages)
 {

@@ -17,6 +17,11 @@ void applyHostSettings(QWebEngineSettings *settings);
 // Profile-wide settings: language, persistent cookies and cache.
 void configureProfile(QWebEngineProfile *profile);
 
+// How many requests the pages of configured profiles have started so far (any frame, any kind).
+// The engine reports none ending; a request a page starts as it goes (a beacon) is known only to
+// have left once the program has run on a while.
+quint64 requestsStarted();
+
 // Script for the page's main world that holds back (hold) or lets through again the page's own
 // window.print(). While the program prints, a print() from the page would make the engine drop
 // the running job without ever reporting its end. Evaluates to true where the hold is in place

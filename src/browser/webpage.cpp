@@ -79,6 +79,14 @@ void decorate(QWidget *dialog)
     dialog->setWindowIcon(QApplication::windowIcon());
 }
 
+// The engine asks the page's beforeunload question through javaScriptConfirm with this text.
+QString leaveQuestionText()
+{
+    return QCoreApplication::translate(
+        "QWebEnginePage",
+        "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
 QString siteName(const QUrl &url)
 {
     return url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
@@ -117,9 +125,26 @@ QWidget *WebPage::dialogParent() const
     return view ? view->window() : nullptr;
 }
 
-WebPage::DialogEnd WebPage::runPageDialog(QDialog &dialog, int &result)
+void WebPage::setExitDialogs(ExitDialogs mode)
 {
-    if (m_dialogsStopped)
+    m_exitDialogs = mode;
+    if (m_openDialog && endedForExit(m_openLeaveQuestion)) {
+        if (m_openLeaveQuestion)
+            m_openDialog->done(QMessageBox::Ok);
+        else
+            m_openDialog->done(QDialog::Rejected);
+    }
+}
+
+bool WebPage::endedForExit(bool leaveQuestion) const
+{
+    return m_exitDialogs == ExitDialogs::Leaving
+           || (m_exitDialogs == ExitDialogs::Cancelled && !leaveQuestion);
+}
+
+WebPage::DialogEnd WebPage::runPageDialog(QDialog &dialog, int &result, bool leaveQuestion)
+{
+    if (m_dialogsStopped || endedForExit(leaveQuestion))
         return DialogEnd::Dismissed;
     // A program dialog that holds the whole program (the exit confirmation, a file dialog)
     // comes first: the page's dialog waits for it rather than open under it.
@@ -127,7 +152,7 @@ WebPage::DialogEnd WebPage::runPageDialog(QDialog &dialog, int &result)
         QEventLoop wait;
         QTimer::singleShot(50, &wait, &QEventLoop::quit);
         wait.exec();
-        if (m_dialogsStopped)
+        if (m_dialogsStopped || endedForExit(leaveQuestion))
             return DialogEnd::Dismissed;
     }
     const bool quickRun =
@@ -157,6 +182,7 @@ WebPage::DialogEnd WebPage::runPageDialog(QDialog &dialog, int &result)
     }
     m_closeRequested = false;
     m_openDialog = &dialog;
+    m_openLeaveQuestion = leaveQuestion;
     ++m_dialogsShown;
     const bool viewHadFocus = view && view->window()->isActiveWindow();
     if (view)
@@ -226,8 +252,19 @@ bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
     box.setTextFormat(Qt::PlainText);
     decorate(&box);
     fitMessageToScreen(&box);
+    // The leave question of a page whose dialogs the user stopped, or of a program that ends
+    // without asking, lets the page go: answering "stay" for nobody would hold the program.
+    const bool leaveQuestion = msg == leaveQuestionText();
+    if (leaveQuestion && (m_exitDialogs == ExitDialogs::Leaving || m_dialogsStopped))
+        return true;
     int result = 0;
-    return runPageDialog(box, result) == DialogEnd::Answered && result == QMessageBox::Ok;
+    const bool yes =
+        runPageDialog(box, result, leaveQuestion) == DialogEnd::Answered && result == QMessageBox::Ok;
+    if (!leaveQuestion)
+        return yes;
+    const bool leave = yes || m_exitDialogs == ExitDialogs::Leaving;
+    emit leaveQuestionAnswered(leave);
+    return leave;
 }
 
 bool WebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &defaultValue,

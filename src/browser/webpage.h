@@ -38,7 +38,19 @@ public:
     static void setSchemeHandlerQuery(std::function<QStringList(const QString &)> query);
     static void setExternalOpener(std::function<bool(const QUrl &)> open);
 
+    // How the page's own dialogs behave while the program ends. The program's end never waits
+    // for one of them.
+    enum class ExitDialogs {
+        Shown,     // as usual
+        Cancelled, // alert, confirm and prompt end at once with "cancel"; the leave question is asked
+        Leaving,   // as Cancelled, and the leave question is answered "leave" without asking
+    };
+    // Also ends the dialog on the screen, or the one waiting to show, that the mode no longer shows.
+    void setExitDialogs(ExitDialogs mode);
+
 signals:
+    // The user answered the page's leave question (beforeunload); leave is false to stay.
+    void leaveQuestionAnswered(bool leave);
     // A refused certificate ended a load; the view shows why.
     void certificateRefused(const QUrl &url, const QString &description);
 
@@ -60,7 +72,8 @@ private:
     // Shows a page dialog and waits for it; Dismissed when the user closed it or ended the page's
     // dialogs. In a quick run of dialogs it offers to stop them; a close request of the user
     // (on the dialog or its window) stops them and, from the dialog, reaches the window.
-    DialogEnd runPageDialog(QDialog &dialog, int &result);
+    DialogEnd runPageDialog(QDialog &dialog, int &result, bool leaveQuestion = false);
+    bool endedForExit(bool leaveQuestion) const;
     void askCredentials(const QUrl &url, QAuthenticator *authenticator, const QString &host);
     void refuseCertificate(const QWebEngineCertificateError &error);
     void askPermission(const PermissionQuestion &question);
@@ -71,6 +84,8 @@ private:
 
     QPointer<BrowserContext> m_context;
     QPointer<QDialog> m_openDialog;
+    bool m_openLeaveQuestion = false;
+    ExitDialogs m_exitDialogs = ExitDialogs::Shown;
     QPointer<QWidget> m_watchedWindow;
     QElapsedTimer m_sinceLastDialog;
     bool m_dialogsStopped = false;

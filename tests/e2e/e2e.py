@@ -47,7 +47,9 @@ HANG_SCRIPT = "setTimeout(() => { while (true) {} }, 300);"
 CLOSE_SCRIPT = "field.addEventListener('keydown', (e) => { if (e.key === 'Enter') window.close(); });"
 # A page that never lets its dialogs end, and one whose alert comes two seconds after loading.
 TRAP_SCRIPT = "setTimeout(() => { for (;;) alert('x'); }, 300);"
-LATE_ALERT_SCRIPT = "setTimeout(() => alert('late'), 2000);"
+LATE_ALERT_SCRIPT = "setTimeout(() => { fetch('/alert-due'); alert('late'); }, 2000);"
+# A page that releases its record lock when it goes, as laboratory forms do.
+BEACON_SCRIPT = "addEventListener('pagehide', () => navigator.sendBeacon('/release', 'lock-released'));"
 # A web form that does not want to be left half filled.
 LEAVE_SCRIPT = "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });"
 # Fills the script heap until the renderer dies of it (quickly, with a small heap limit).
@@ -95,7 +97,7 @@ class Fixture:
                 script = {"hang": HANG_SCRIPT, "close": CLOSE_SCRIPT, "oom": OOM_SCRIPT,
                           "trap": TRAP_SCRIPT, "late-alert": LATE_ALERT_SCRIPT,
                           "leave": LEAVE_SCRIPT, "remember": REMEMBER_SCRIPT,
-                          "download": DOWNLOAD_SCRIPT}.get(fixture.mode, "")
+                          "download": DOWNLOAD_SCRIPT, "beacon": BEACON_SCRIPT}.get(fixture.mode, "")
                 body = (START_PAGE % script).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -124,6 +126,7 @@ class Fixture:
                 length = min(int(self.headers.get("Content-Length", 0)), 1 << 20)
                 data = self.rfile.read(length).decode("utf-8", "replace")
                 with fixture.lock:
+                    fixture.requests.append(self.path)
                     fixture.reports.append(data)
                 self.send_response(204)
                 self.end_headers()
@@ -223,7 +226,8 @@ def end_group(process):
 class Program:
     """One run of the program with a fresh home (so a fresh browser profile)."""
 
-    def __init__(self, start_url, extra_env=None, on_x11=True, stderr=None, home=None):
+    def __init__(self, start_url, extra_env=None, on_x11=True, stderr=None, home=None,
+                 preexec_fn=None):
         """extra_env: variables to set, or to remove where the value is None. A program not on
         X11 (native Wayland) has no X window to find. With home given, the program runs on that
         home (and its profile), which stays."""
@@ -245,7 +249,8 @@ class Program:
         self.stderr_path = os.path.join(self.home, "stderr.txt")
         with open(self.stderr_path, "wb") as own_stderr:
             self.process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL,
-                                            stderr=stderr or own_stderr, start_new_session=True)
+                                            stderr=stderr or own_stderr, start_new_session=True,
+                                            preexec_fn=preexec_fn)
         self.main = wait_for(self._main_window) if on_x11 else None
         if on_x11 and not self.main:
             self.stop()
@@ -786,6 +791,53 @@ class RendererDeaths(ProgramTestCase):
                 os.unlink(after)
         finally:
             os.unlink(before)
+
+
+class Unload(ProgramTestCase):
+    """The pages' unload handlers run on every way out, within about a second; no page dialog
+    holds the program's end up."""
+
+    def test_pagehide_beacon_reaches_the_server(self):
+        for route in ("confirmed close", "SIGTERM"):
+            with self.subTest(route):
+                self.fixture.mode = "beacon"
+                with self.fixture.lock:
+                    self.fixture.requests.clear()
+                    self.fixture.reports.clear()
+                program = self.start()
+                self.assertTrue(wait_for(self.fixture.page_loaded))
+                if route == "SIGTERM":
+                    os.kill(program.process.pid, signal.SIGTERM)
+                    self.assertEqual(program.exit_status(), 0)
+                else:
+                    self.close_with_confirmation()
+                # The program is gone: its beacon left while it ran.
+                self.assertTrue(wait_for(lambda: "lock-released" in self.fixture.reports,
+                                         timeout=2), self.fixture.reports)
+                program.stop()
+                self.program = None
+
+    def confirmation_with_an_alert_behind_it(self):
+        """Alt+F4, and while the confirmation is up the page's alert comes due behind it."""
+        self.fixture.mode = "late-alert"
+        program = self.start()
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        confirmation = program.request_close()
+        self.assertTrue(wait_for(lambda: self.fixture.requested("/alert-due"), timeout=10))
+        self.assertEqual(program.other_windows(), [confirmation])
+        return program
+
+    def test_yes_ends_the_program_although_a_page_alert_came_due(self):
+        program = self.confirmation_with_an_alert_behind_it()
+        key("Tab", "Return")
+        self.assertEqual(program.exit_status(), 0)
+
+    def test_sigterm_ends_the_program_with_the_confirmation_and_an_alert_waiting(self):
+        program = self.confirmation_with_an_alert_behind_it()
+        os.kill(program.process.pid, signal.SIGTERM)
+        self.assertEqual(program.exit_status(), 0)
+
+
 def files_under(folder):
     return sorted(os.path.relpath(os.path.join(root, name), folder)
                   for root, _, names in os.walk(folder) for name in names)
@@ -821,6 +873,14 @@ class Termination(ProgramTestCase):
                     program.stop()
                 finally:
                     shutil.rmtree(home, ignore_errors=True)
+
+    def test_a_signal_ignored_at_start_stays_ignored(self):
+        # As nohup starts a program: SIGHUP ignored, the others as usual.
+        program = self.start(preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        self.assertTrue(wait_for(self.fixture.page_loaded))
+        os.kill(program.process.pid, signal.SIGHUP)
+        # Still there to answer a close, which asks as ever.
+        self.close_with_confirmation()
 
     def test_running_download_leaves_nothing_behind(self):
         for sig in self.SIGNALS:
