@@ -59,3 +59,9 @@ void BrowserContext::tellUnwritableProfile(QWidget *window)
     box->setWindowModality(Qt::NonModal);
     box->show();
 }
+
+void BrowserContext::endPageDialogs()
+{
+    emit pageDialogsEnding();
+    m_downloads->endDialogs();
+}

@@ -48,6 +48,14 @@ public:
     // and a writable profile do nothing.
     void tellUnwritableProfile(QWidget *window);
 
+    // Ends, with a cancel answer, every dialog that any page of the run has on the screen or
+    // waiting to show (see WebPage::endDialogs) and the save dialog of a download: for an exit,
+    // which never waits for a page. Dialogs asked for later show as usual.
+    void endPageDialogs();
+
+signals:
+    void pageDialogsEnding();
+
 private:
     std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<DownloadManager> m_downloads;

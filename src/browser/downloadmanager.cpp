@@ -22,6 +22,7 @@
 #include <QWebEngineView>
 
 #include "filenames.h"
+#include "popupwindow.h"
 
 DownloadRow::DownloadRow(const QString &target, QWidget *parent)
     : QWidget(parent)
@@ -232,7 +233,14 @@ QString DownloadManager::askTarget(QWebEngineDownloadRequest *request, QWidget *
     dialog.setWindowIcon(QApplication::windowIcon());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // A popup window closed meanwhile waits for the answer (cancel) before it goes.
+    if (PopupWindow::isClosing(window))
+        return {};
+    PopupWindow::keepAliveUntil(window, &dialog);
+    m_asking = &dialog;
+    const int answer = dialog.exec();
+    m_asking = nullptr;
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
 }
@@ -377,4 +385,10 @@ int DownloadManager::unfinishedCount() const
     for (const Entry &entry : m_entries)
         count += entry.request && !entry.request->isFinished();
     return count;
+}
+
+void DownloadManager::endDialogs()
+{
+    if (m_asking)
+        m_asking->reject();
 }

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QWidget>
 
+class QDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -81,6 +82,8 @@ public:
     QString lastFolder() const { return m_lastFolder; }
     // Downloads still transferring (or waiting for their name); the exit question counts them.
     int unfinishedCount() const;
+    // Ends the save dialog on the screen, if any: that download is cancelled.
+    void endDialogs();
 
 private:
     struct Entry
@@ -111,4 +114,5 @@ private:
     QHash<quint32, Entry> m_entries;
     QSet<quint32> m_settled; // told the user the outcome; the engine's retries are refused
     QPointer<DownloadsWindow> m_window;
+    QPointer<QDialog> m_asking; // the save dialog on the screen
 };

@@ -1,5 +1,7 @@
 #include "popupwindow.h"
 
+#include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -14,7 +16,6 @@ PopupWindow::PopupWindow(BrowserContext &context, QWidget *owner,
     , m_view(new TEmbeddedWB(context, this))
 {
     setObjectName(QStringLiteral("PopupWindow"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QGuiApplication::applicationDisplayName());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,4 +54,50 @@ void PopupWindow::requestGeometry(const QRect &geometry)
         && available.contains(geometry.topLeft()))
         move(geometry.topLeft());
     m_geometryRequested = true;
+}
+
+void PopupWindow::keepAliveUntil(QObject *job)
+{
+    if (!job || m_jobs.contains(job))
+        return;
+    m_jobs.insert(job);
+    connect(job, &QObject::destroyed, this, [this, job] { jobEnded(job); });
+    if (m_closing) {
+        if (auto *dialog = qobject_cast<QDialog *>(job))
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    }
+}
+
+void PopupWindow::keepAliveUntil(QWidget *widget, QObject *job)
+{
+    if (auto *popup = widget ? qobject_cast<PopupWindow *>(widget->window()) : nullptr)
+        popup->keepAliveUntil(job);
+}
+
+bool PopupWindow::isClosing(const QWidget *widget)
+{
+    const auto *popup = widget ? qobject_cast<const PopupWindow *>(widget->window()) : nullptr;
+    return popup && popup->m_closing;
+}
+
+void PopupWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (!event->isAccepted() || m_closing)
+        return;
+    m_closing = true;
+    emit closing();
+    for (QObject *job : std::as_const(m_jobs)) {
+        if (auto *dialog = qobject_cast<QDialog *>(job))
+            dialog->reject();
+    }
+    if (m_jobs.isEmpty())
+        deleteLater();
+}
+
+void PopupWindow::jobEnded(QObject *job)
+{
+    m_jobs.remove(job);
+    if (m_closing && m_jobs.isEmpty())
+        deleteLater();
 }

@@ -32,6 +32,7 @@
 #include "pagerules.h"
 #include "permissions.h"
 #include "platform.h"
+#include "popupwindow.h"
 
 namespace {
 
@@ -87,6 +88,29 @@ QString leaveQuestionText()
         "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
+// Calls ended once the widget is hidden or destroyed, whichever comes first.
+class ShowingEnd final : public QObject
+{
+public:
+    ShowingEnd(QWidget *widget, std::function<void()> ended)
+        : m_ended(std::move(ended))
+    {
+        widget->installEventFilter(this);
+        connect(widget, &QObject::destroyed, this, [this] { m_ended(); });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_ended();
+        return false;
+    }
+
+private:
+    std::function<void()> m_ended;
+};
+
 QString siteName(const QUrl &url)
 {
     return url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
@@ -110,6 +134,9 @@ WebPage::WebPage(BrowserContext &context, QObject *parent)
     connect(this, &QWebEnginePage::certificateError, this, &WebPage::refuseCertificate);
     routePermissionRequests(
         this, [this](const PermissionQuestion &question) { askPermission(question); });
+    // A page whose renderer has gone cannot take an answer; a program that ends waits for none.
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::endDialogs);
+    connect(&context, &BrowserContext::pageDialogsEnding, this, &WebPage::endDialogs);
     // Stopped dialogs stay stopped for the rest of the page, not for the next one.
     connect(this, &QWebEnginePage::loadStarted, this, [this] {
         m_dialogsStopped = false;
@@ -128,6 +155,11 @@ QWidget *WebPage::dialogParent() const
 void WebPage::setExitDialogs(ExitDialogs mode)
 {
     m_exitDialogs = mode;
+    if (mode != ExitDialogs::Shown) {
+        // A page dialog still waiting for a program dialog gives up now: the end never waits.
+        ++m_round;
+        emit dialogsEnding();
+    }
     if (m_openDialog && endedForExit(m_openLeaveQuestion)) {
         if (m_openLeaveQuestion)
             m_openDialog->done(QMessageBox::Ok);
@@ -142,19 +174,55 @@ bool WebPage::endedForExit(bool leaveQuestion) const
            || (m_exitDialogs == ExitDialogs::Cancelled && !leaveQuestion);
 }
 
+void WebPage::endDialogs()
+{
+    ++m_round;
+    emit dialogsEnding();
+    if (m_openDialog)
+        m_openDialog->reject();
+}
+
+int WebPage::execDialog(QDialog &dialog)
+{
+    if (PopupWindow::isClosing(dialog.parentWidget()))
+        return QDialog::Rejected;
+    PopupWindow::keepAliveUntil(dialog.parentWidget(), &dialog);
+    connect(this, &WebPage::dialogsEnding, &dialog, &QDialog::reject);
+    return dialog.exec();
+}
+
+bool WebPage::waitForProgramDialogs(quint64 round)
+{
+    // Each program dialog's end is awaited in turn; none is polled for.
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        QEventLoop wait;
+        bool woken = false;
+        const auto wake = [&wait, &woken] {
+            woken = true;
+            wait.quit();
+        };
+        const ShowingEnd end(modal, wake);
+        connect(this, &WebPage::dialogsEnding, &wait, wake);
+        wait.exec();
+        // Not woken: the program is quitting, and every event loop with it.
+        if (!woken || round != m_round)
+            return false;
+    }
+    return true;
+}
+
 WebPage::DialogEnd WebPage::runPageDialog(QDialog &dialog, int &result, bool leaveQuestion)
 {
-    if (m_dialogsStopped || endedForExit(leaveQuestion))
+    // One page dialog per window at a time: one asked for while another is up (a frame of
+    // another process) answers cancel. A window that has been closed shows none.
+    if (m_dialogsStopped || endedForExit(leaveQuestion) || m_openDialog
+        || PopupWindow::isClosing(dialogParent()))
         return DialogEnd::Dismissed;
     // A program dialog that holds the whole program (the exit confirmation, a file dialog)
     // comes first: the page's dialog waits for it rather than open under it.
-    while (QApplication::activeModalWidget() && !QCoreApplication::closingDown()) {
-        QEventLoop wait;
-        QTimer::singleShot(50, &wait, &QEventLoop::quit);
-        wait.exec();
-        if (m_dialogsStopped || endedForExit(leaveQuestion))
-            return DialogEnd::Dismissed;
-    }
+    if (!waitForProgramDialogs(m_round) || m_dialogsStopped || endedForExit(leaveQuestion)
+        || m_openDialog || PopupWindow::isClosing(dialogParent()))
+        return DialogEnd::Dismissed;
     const bool quickRun =
         isDialogInQuickRun(m_sinceLastDialog.isValid() ? m_sinceLastDialog.elapsed() : -1);
     QCheckBox *stop = nullptr;
@@ -183,6 +251,7 @@ WebPage::DialogEnd WebPage::runPageDialog(QDialog &dialog, int &result, bool lea
     m_closeRequested = false;
     m_openDialog = &dialog;
     m_openLeaveQuestion = leaveQuestion;
+    PopupWindow::keepAliveUntil(window, &dialog);
     ++m_dialogsShown;
     const bool viewHadFocus = view && view->window()->isActiveWindow();
     if (view)
@@ -208,9 +277,8 @@ WebPage::DialogEnd WebPage::runPageDialog(QDialog &dialog, int &result, bool lea
     if (stop && stop->isChecked())
         m_dialogsStopped = true;
     if (m_closeRequested && quickRun) {
-        // Closing a dialog of a run is the user's way out: the page's dialogs stop and the
-        // window is asked to close, as with its own close button.
-        m_dialogsStopped = true;
+        // Closing a dialog of a run is the user's way out: the window is asked to close, as
+        // with its own close button. Stopping the page's dialogs stays the user's own choice.
         if (window)
             QTimer::singleShot(0, window, &QWidget::close);
     }
@@ -225,10 +293,10 @@ bool WebPage::eventFilter(QObject *watched, QEvent *event)
             if (event->spontaneous())
                 m_closeRequested = true;
         } else if (watched == m_watchedWindow) {
-            // The window is being closed while the page waits: the page's dialogs end here, so
-            // the window's own question is the only one on the screen.
-            m_dialogsStopped = true;
-            m_openDialog->reject();
+            // The window is being closed while the page waits: the dialog it interrupted ends
+            // here, with cancel, so the window's own question is the only one on the screen.
+            // Should the window stay, the page's later dialogs show as usual.
+            endDialogs();
         }
     }
     return QWebEnginePage::eventFilter(watched, event);
@@ -313,7 +381,7 @@ QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList &oldF
     dialog.setDirectory(!last.isEmpty() && QDir(last).exists() ? last : firstUploadFolder());
     if (!oldFiles.isEmpty())
         dialog.selectFile(oldFiles.first());
-    if (dialog.exec() != QDialog::Accepted)
+    if (execDialog(dialog) != QDialog::Accepted)
         return {};
     const QStringList chosen = dialog.selectedFiles();
     if (!chosen.isEmpty()) {
@@ -357,7 +425,7 @@ void WebPage::askExternalOpen(const QUrl &url)
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     decorate(&box);
-    if (box.exec() == QMessageBox::Yes)
+    if (execDialog(box) == QMessageBox::Yes)
         openWithDesktop(url);
 }
 
@@ -453,7 +521,7 @@ void WebPage::askCredentials(const QUrl &url, QAuthenticator *authenticator, con
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
 
-    if (dialog.exec() == QDialog::Accepted) {
+    if (execDialog(dialog) == QDialog::Accepted) {
         authenticator->setUser(user->text());
         authenticator->setPassword(password->text());
     } else {
@@ -496,8 +564,10 @@ void WebPage::askPermission(const PermissionQuestion &question)
         box.setTextFormat(Qt::PlainText);
         box.setDefaultButton(QMessageBox::No);
         decorate(&box);
-        const bool granted = box.exec() == QMessageBox::Yes;
-        if (context)
+        const int answer = self ? self->execDialog(box) : int(QDialog::Rejected);
+        const bool granted = answer == QMessageBox::Yes;
+        // Only the user's own answer holds for the run, not the cancel of a window that went.
+        if (context && (granted || answer == QMessageBox::No))
             context->permissionAnswers().remember(question.origin, question.kind, granted);
         if (self)
             question.answer(granted);

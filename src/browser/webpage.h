@@ -37,6 +37,11 @@ public:
     // address over; tests put their own in place, an empty function restores the desktop's.
     static void setSchemeHandlerQuery(std::function<QStringList(const QString &)> query);
     static void setExternalOpener(std::function<bool(const QUrl &)> open);
+    // Ends every dialog this page has asked for that is on the screen or waiting to show: page
+    // dialogs and program dialogs (file chooser, sign-in, permission, open with) answer cancel.
+    // Dialogs asked for later show as usual. The window closing, the renderer's end and
+    // BrowserContext::endPageDialogs() call it.
+    void endDialogs();
 
     // How the page's own dialogs behave while the program ends. The program's end never waits
     // for one of them.
@@ -51,6 +56,8 @@ public:
 signals:
     // The user answered the page's leave question (beforeunload); leave is false to stay.
     void leaveQuestionAnswered(bool leave);
+    // endDialogs() was called: what waits or shows for this page ends now.
+    void dialogsEnding();
     // A refused certificate ended a load; the view shows why.
     void certificateRefused(const QUrl &url, const QString &description);
 
@@ -81,6 +88,12 @@ private:
     void openWithDesktop(const QUrl &url);
     void finishExternalOpen(const QUrl &url, std::optional<bool> handlerFound);
     QWidget *dialogParent() const;
+    // Runs a program dialog the page asked for: it answers cancel (Rejected) when the page's
+    // dialogs end, and a popup window that closes meanwhile waits for it before it goes.
+    int execDialog(QDialog &dialog);
+    // Waits, on signals, until no program dialog holds the whole program; false when the page's
+    // dialogs were ended meanwhile (round is no longer current) or the program is quitting.
+    bool waitForProgramDialogs(quint64 round);
 
     QPointer<BrowserContext> m_context;
     QPointer<QDialog> m_openDialog;
@@ -88,6 +101,7 @@ private:
     ExitDialogs m_exitDialogs = ExitDialogs::Shown;
     QPointer<QWidget> m_watchedWindow;
     QElapsedTimer m_sinceLastDialog;
+    quint64 m_round = 0; // counts endDialogs() calls
     bool m_dialogsStopped = false;
     bool m_closeRequested = false;
     int m_dialogsShown = 0;

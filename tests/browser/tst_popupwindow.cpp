@@ -1,3 +1,7 @@
+#include <optional>
+#include <signal.h>
+
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,6 +26,8 @@ private slots:
     void anyWindowOpenTargetLeavesProgramRunning_data();
     void anyWindowOpenTargetLeavesProgramRunning();
     void oneClickOpensAFewWindowsAtMost();
+    void dialogsEndWithTheirWindow_data();
+    void dialogsEndWithTheirWindow();
 };
 
 void tst_PopupWindow::blankLinkOpensWindowOnSameSession()
@@ -179,6 +185,109 @@ void tst_PopupWindow::oneClickOpensAFewWindowsAtMost()
     for (QWidget *window : QApplication::topLevelWidgets())
         if (window != &shell.window)
             window->close();
+}
+
+void tst_PopupWindow::dialogsEndWithTheirWindow_data()
+{
+    // Where the popup's page is, and what it then does to bring up the dialog.
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("trigger"); // "script:…", "click:ID", "load:ROUTE"
+    // How the window goes: "user" closes it, the "page" calls window.close(), the "renderer" dies
+    // (the window stays; its page's dialogs end).
+    QTest::addColumn<QString>("way");
+    // Whether the dialog has a cancel answer to check (an alert has only OK).
+    QTest::addColumn<bool>("cancels");
+    struct Kind
+    {
+        const char *name;
+        const char *route;
+        const char *trigger;
+        // Asked by the program from its own event loop, not inside the engine's call: the
+        // engine reports the page's own close and its renderer's end only after a dialog it
+        // asked for synchronously has ended.
+        bool asynchronous;
+    };
+    const Kind kinds[] = {
+        {"alert", "/keys", "script:setTimeout(() => alert('样品已保存'), 0)", false},
+        {"confirm", "/keys", "script:setTimeout(() => confirm('确认删除样品？'), 0)", false},
+        {"prompt", "/keys", "script:setTimeout(() => prompt('样品数量', '1'), 0)", false},
+        {"sign-in", "/samples", "load:/auth", false},
+        {"permission", "/perm", "permission", true},
+        {"save file", "/samples", "load:/download?size=700000&delay=20&name=lab.bin", false},
+    };
+    for (const Kind &kind : kinds) {
+        for (const char *way : {"user", "page", "renderer"}) {
+            if (QByteArrayView(way) != "user" && !kind.asynchronous)
+                continue;
+            QTest::addRow("%s, %s", kind.name, way)
+                << QString::fromUtf8(kind.route) << QString::fromUtf8(kind.trigger)
+                << QString::fromLatin1(way) << (QByteArrayView(kind.name) != "alert");
+        }
+    }
+}
+
+void tst_PopupWindow::dialogsEndWithTheirWindow()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, trigger);
+    QFETCH(QString, way);
+    QFETCH(bool, cancels);
+
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(QStringLiteral("/samples"))));
+    QSignalSpy opened(shell.view, &TEmbeddedWB::newWindowOpened);
+    clickElement(shell.view, QStringLiteral("open"));
+    QTRY_COMPARE(opened.size(), 1);
+    QPointer<QWidget> popup = opened.first().first().value<QWidget *>();
+    QTRY_VERIFY(popup && popup->isVisible());
+    QPointer<TEmbeddedWB> view = popup->findChild<TEmbeddedWB *>();
+    QSignalSpy loaded(view.data(), &QWebEngineView::loadFinished);
+    view->load(server.url(route));
+    QTRY_VERIFY(!loaded.isEmpty() && loaded.last().first().toBool());
+
+    QPointer<QDialog> shown;
+    std::optional<int> result;
+    whenModal<QDialog>([&](QDialog *dialog) {
+        shown = dialog;
+        QObject::connect(dialog, &QDialog::finished, dialog, [&result](int r) { result = r; });
+        // A dialog the window's end failed to end fails the test instead of holding it.
+        QTimer::singleShot(15000, dialog, [dialog] { dialog->done(-1); });
+        if (way == u"user")
+            popup->close();
+        else if (way == u"page")
+            view->page()->runJavaScript(QStringLiteral("window.close()"));
+        else
+            ::kill(view->page()->renderProcessPid(), SIGKILL);
+    });
+    if (trigger.startsWith(u"script:")) {
+        view->page()->runJavaScript(trigger.mid(7));
+    } else if (trigger.startsWith(u"click:")) {
+        clickElement(view, trigger.mid(6));
+    } else if (trigger.startsWith(u"load:")) {
+        view->load(server.url(trigger.mid(5)));
+    } else {
+        js(view->page(),
+           QStringLiteral(
+               "document.body.insertAdjacentHTML('beforeend', '<button id=ask>ask</button>');"
+               "document.getElementById('ask').onclick = () => Notification.requestPermission(); true"));
+        clickElement(view, QStringLiteral("ask"));
+    }
+    // The dialog ends with a cancel answer, never under a deleted window.
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000);
+    QVERIFY2(*result >= 0, "the dialog outlived its window's end");
+    if (cancels)
+        QVERIFY2(*result != QDialog::Accepted && *result != QMessageBox::Ok
+                     && *result != QMessageBox::Yes,
+                 qPrintable(QString::number(*result)));
+    QTRY_VERIFY(!shown);
+    if (way == u"renderer") {
+        // The window stays, with its view usable; only its page's dialogs ended.
+        QVERIFY(popup && popup->isVisible());
+        popup->close();
+    }
+    QTRY_VERIFY(!popup);
+    QVERIFY(shell.window.isVisible());
 }
 
 QTEST_MAIN(tst_PopupWindow)

@@ -28,6 +28,19 @@ public slots:
     void openUrl(const QUrl &url) { opened << url; }
 };
 
+// Refuses every close of the object it filters, as a main window whose user chose to stay.
+class CloseRefuser : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
 class tst_WebPage : public QObject
 {
     Q_OBJECT
@@ -39,6 +52,9 @@ private slots:
     void pageDialogs();
     void leavePageQuestion();
     void dialogRunCanBeStopped();
+    void refusedCloseEndsOnlyTheDialogItInterrupted();
+    void pageDialogWaitsForTheProgramDialog_data();
+    void pageDialogWaitsForTheProgramDialog();
     void fileChooserHonoursAcceptedTypes();
     void httpAuthentication_data();
     void httpAuthentication();
@@ -177,6 +193,77 @@ void tst_WebPage::dialogRunCanBeStopped()
     shell.view->load(server.url(QStringLiteral("/keys")));
     QVERIFY(loaded.wait(15000));
     QVERIFY(!page->dialogsStopped());
+}
+
+void tst_WebPage::refusedCloseEndsOnlyTheDialogItInterrupted()
+{
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(QStringLiteral("/keys"))));
+    CloseRefuser stay;
+    shell.window.installEventFilter(&stay);
+    // The first question is interrupted by a close the user then refuses; the next one shows.
+    QStringList asked;
+    whenModal<QMessageBox>([&](QMessageBox *first) {
+        asked << first->text();
+        shell.window.close();
+        whenModal<QMessageBox>([&](QMessageBox *second) {
+            asked << second->text();
+            second->button(QMessageBox::Ok)->click();
+        });
+    });
+    shell.view->page()->runJavaScript(
+        u"setTimeout(() => { window.first = String(confirm('确认删除样品？'));"
+        u" window.second = String(confirm('再次确认？')); }, 0);"_s);
+    QTRY_COMPARE(js(shell.view->page(), QStringLiteral("String(window.second)")).toString(),
+                 u"true"_s);
+    QCOMPARE(js(shell.view->page(), QStringLiteral("window.first")).toString(), u"false"_s);
+    QCOMPARE(asked, (QStringList{u"确认删除样品？"_s, u"再次确认？"_s}));
+    QVERIFY(!static_cast<WebPage *>(shell.view->page())->dialogsStopped());
+    shell.window.removeEventFilter(&stay);
+}
+
+void tst_WebPage::pageDialogWaitsForTheProgramDialog_data()
+{
+    // What ends the wait: the program's dialog closes, or the program ends the page's dialogs
+    // (an exit, which never waits for a page).
+    QTest::addColumn<bool>("endPageDialogs");
+    QTest::newRow("program dialog closes") << false;
+    QTest::newRow("page dialogs ended") << true;
+}
+
+void tst_WebPage::pageDialogWaitsForTheProgramDialog()
+{
+    QFETCH(bool, endPageDialogs);
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(QStringLiteral("/keys"))));
+    auto *page = static_cast<WebPage *>(shell.view->page());
+    QDialog program(&shell.window);
+    program.setModal(true);
+    program.show();
+    QTRY_COMPARE(QApplication::activeModalWidget(), &program);
+    const int before = page->dialogsShown();
+    int shownMeanwhile = -1;
+    // The page's question comes while the program's dialog is up and waits inside the engine's
+    // call: what follows runs from the event loop.
+    QTimer::singleShot(1000, &program, [&] {
+        shownMeanwhile = page->dialogsShown() - before;
+        if (endPageDialogs) {
+            testBrowser().endPageDialogs();
+        } else {
+            whenModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+            program.hide();
+        }
+    });
+    shell.view->page()->runJavaScript(
+        u"setTimeout(() => { window.answer = String(confirm('确认删除样品？')); }, 0);"_s);
+    QTRY_COMPARE(js(shell.view->page(), QStringLiteral("String(window.answer)")).toString(),
+                 endPageDialogs ? u"false"_s : u"true"_s);
+    QCOMPARE(shownMeanwhile, 0);
+    QCOMPARE(page->dialogsShown() - before, endPageDialogs ? 0 : 1);
+    QCOMPARE(program.isVisible(), endPageDialogs);
+    program.hide();
 }
 
 void tst_WebPage::fileChooserHonoursAcceptedTypes()

@@ -689,7 +689,12 @@ class PageDialogs(ProgramTestCase):
                                         timeout=1)
                 self.assertTrue(confirmation, "no confirmation within a second")
                 self.assertEqual(program.other_windows(), confirmation)
-                key("Escape")  # stay: the page's dialogs are over
+                key("Escape")  # stay: only the dialog the close interrupted has ended
+                # The page is not silenced: its run goes on, and stopping it is the user's choice.
+                following = wait_for(lambda: [w for w in program.other_windows()
+                                              if not is_confirmation(w)], timeout=5)
+                self.assertTrue(following, "the page's next dialog did not show")
+                key("Tab", "space", "Return")  # "阻止此页面再显示对话框", OK
                 self.assertTrue(wait_for(lambda: not program.other_windows(), timeout=5))
                 time.sleep(1)
                 self.assertEqual(program.other_windows(), [])
