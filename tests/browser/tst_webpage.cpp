@@ -444,6 +444,10 @@ void tst_WebPage::externalSchemeAsksFirst()
     QFETCH(bool, allow);
     DesktopRecorder desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &desktop, "openUrl");
+    // The desktop says it has a program for mailto:, whatever this machine has installed.
+    WebPage::setSchemeHandlerQuery([](const QString &) {
+        return QStringList{QStringLiteral("echo"), QStringLiteral("mail.desktop")};
+    });
     FixtureServer server;
     Shell shell;
     QVERIFY(openShell(shell, server.url(QStringLiteral("/samples"))));
@@ -461,6 +465,7 @@ void tst_WebPage::externalSchemeAsksFirst()
         QVERIFY(desktop.opened.isEmpty());
     QCOMPARE(shell.view->url(), server.url(QStringLiteral("/samples")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    WebPage::setSchemeHandlerQuery({});
 }
 
 QTEST_MAIN(tst_WebPage)
