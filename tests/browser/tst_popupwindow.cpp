@@ -243,8 +243,16 @@ void tst_PopupWindow::dialogsEndWithTheirWindow()
     QTRY_VERIFY(popup && popup->isVisible());
     QPointer<TEmbeddedWB> view = popup->findChild<TEmbeddedWB *>();
     QSignalSpy loaded(view.data(), &QWebEngineView::loadFinished);
+    const auto routeLoaded = [&loaded] {
+        return !loaded.isEmpty() && loaded.last().first().toBool();
+    };
     view->load(server.url(route));
-    QTRY_VERIFY(!loaded.isEmpty() && loaded.last().first().toBool());
+    // The window's own first page, still coming, can cut this load short: it starts again.
+    if (!QTest::qWaitFor(routeLoaded, 5000)) {
+        loaded.clear();
+        view->load(server.url(route));
+    }
+    QTRY_VERIFY(routeLoaded());
 
     QPointer<QDialog> shown;
     std::optional<int> result;
