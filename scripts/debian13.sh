@@ -107,10 +107,18 @@ prepared() {
 copy_tree() {
     # The tree without its build directories; an existing copy is updated in place so the
     # inner build directories stay and rebuild only what changed.
+    # Files the last copied tree had and this one has not are removed first: the build globs
+    # some folders, and a file left over from another checkout would be built in.
     mkdir -p "$root$inner/src"
     if git -C "$tree" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        git -C "$tree" ls-files -z --cached --others --exclude-standard |
-            tar -C "$tree" --null -T - -cf - | tar -C "$root$inner/src" -xf -
+        local list="$root$inner/copied-files" now
+        now=$(mktemp)
+        git -C "$tree" ls-files -z --cached --others --exclude-standard | sort -z >"$now"
+        if [ -f "$list" ]; then
+            comm -z -23 "$list" "$now" | (cd "$root$inner/src" && xargs -0 -r rm -f --)
+        fi
+        tar -C "$tree" --null -T "$now" -cf - | tar -C "$root$inner/src" -xf -
+        mv "$now" "$list"
     else
         tar -C "$tree" --exclude='./build*' -cf - . | tar -C "$root$inner/src" -xf -
     fi
