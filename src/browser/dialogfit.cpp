@@ -1,5 +1,6 @@
 #include "dialogfit.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -37,4 +38,15 @@ void fitMessageToScreen(QMessageBox *box)
                             + scroll->verticalScrollBar()->sizeHint().width());
     scroll->setFixedHeight(room);
     grid->addWidget(scroll, row, column, rows, columns);
+}
+
+QString dialogCaption()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+void decorateDialog(QWidget *dialog)
+{
+    dialog->setWindowTitle(dialogCaption());
+    dialog->setWindowIcon(QApplication::windowIcon());
 }

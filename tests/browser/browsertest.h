@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -101,6 +102,50 @@ inline void setUpApplication()
     QGuiApplication::setApplicationDisplayName(testWindowTitle());
 }
 
+// The data and cache folders of a test of its own (profile, cache, the user's choices), so the
+// test starts from nothing and leaves nothing behind; set up before the first view.
+class TestFolders
+{
+public:
+    // Points the program's data and cache folders here and sets what the program's entry sets.
+    bool setUp()
+    {
+        if (!m_dir.isValid())
+            return false;
+        qputenv("XDG_DATA_HOME", filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", filePath(QStringLiteral("cache")).toLocal8Bit());
+        setUpApplication();
+        return true;
+    }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Keeps the event loop running for ms while checking that holds stays true: for checks that
+// something does not happen.
+inline bool holdsFor(int ms, const std::function<bool()> &holds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (!holds())
+            return false;
+        QTest::qWait(50);
+    }
+    return holds();
+}
+
+// Loads url into view and waits (bounded) for the load's end; false when it failed or never ended.
+inline bool loadAndWait(QWebEngineView *view, const QUrl &url)
+{
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    view->load(url);
+    return loaded.wait(15000) && loaded.first().first().toBool();
+}
+
 // What the views of a test share, as the program's run does: one profile for the test process,
 // kept until the application goes.
 inline BrowserContext &testBrowser()
@@ -159,6 +204,18 @@ inline bool openShell(Shell &shell, const QUrl &url)
 {
     QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
     shell.view->Navigate2(url);
+    shell.window.show();
+    if (!QTest::qWaitForWindowExposed(&shell.window) || (loaded.isEmpty() && !loaded.wait(15000)))
+        return false;
+    shell.window.activateWindow();
+    return loaded.first().first().toBool();
+}
+
+// Shows the shell with html as its page, as if it came from base; false when it did not load.
+inline bool openShellWithHtml(Shell &shell, const QString &html, const QUrl &base)
+{
+    QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
+    shell.view->setHtml(html, base);
     shell.window.show();
     if (!QTest::qWaitForWindowExposed(&shell.window) || (loaded.isEmpty() && !loaded.wait(15000)))
         return false;

@@ -35,18 +35,6 @@ target.addEventListener('dragover', e => { e.preventDefault(); ++window.over; })
 target.addEventListener('drop', e => { e.preventDefault(); window.dropped = e.dataTransfer.files[0].name; });
 </script>)"_s;
 
-bool holdsFor(int ms, const std::function<bool()> &holds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        if (!holds())
-            return false;
-        QTest::qWait(50);
-    }
-    return holds();
-}
-
 void dragOnto(TEmbeddedWB *view, const QUrl &url, QPoint at, bool waitForPage)
 {
     QWidget *target = view->focusProxy();
@@ -104,7 +92,7 @@ private slots:
     void linksToOtherPrograms();
 
 private:
-    QTemporaryDir m_home;
+    TestFolders m_home;
 };
 
 void tst_PageHandoff::initTestCase()
@@ -119,14 +107,12 @@ void tst_PageHandoff::initTestCase()
     dirs.close();
     qputenv("HOME", m_home.filePath(u"home"_s).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_s).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", m_home.filePath(u"cache"_s).toLocal8Bit());
     for (const QString &name : {u"home/elsewhere/results.csv"_s, u"home/Docs/sample.txt"_s}) {
         QFile file(m_home.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("S-0001;12.5\n");
     }
-    setUpApplication();
+    QVERIFY(m_home.setUp());
 }
 
 void tst_PageHandoff::cleanup()
@@ -154,13 +140,9 @@ void tst_PageHandoff::droppedFileReachesOnlyDropTargets()
     // the application.
     QVERIFY(!shell.view->settings()->testAttribute(QWebEngineSettings::NavigateOnDropEnabled));
     const QUrl base(u"http://127.0.0.1:9/app"_s);
-    QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
-    shell.view->setHtml(page, base);
-    shell.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
-    QVERIFY(loaded.wait(15000));
+    QVERIFY(openShellWithHtml(shell, page, base));
     QTRY_VERIFY(shell.view->focusProxy());
-    loaded.clear();
+    QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
 
     MiniServer elsewhere;
     QVERIFY(elsewhere.listen());
@@ -183,12 +165,7 @@ void tst_PageHandoff::droppedFileReachesOnlyDropTargets()
 void tst_PageHandoff::uploadDialogStartsInDocumentsThenTheLastFolder()
 {
     Shell shell;
-    QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
-    shell.view->setHtml(page, QUrl(u"http://127.0.0.1:9/app"_s));
-    shell.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
-    QVERIFY(loaded.wait(15000));
-    shell.window.activateWindow();
+    QVERIFY(openShellWithHtml(shell, page, QUrl(u"http://127.0.0.1:9/app"_s)));
 
     const QString documents = m_home.filePath(u"home/Docs"_s);
     const QString elsewhere = m_home.filePath(u"home/elsewhere"_s);
@@ -260,12 +237,7 @@ void tst_PageHandoff::linksToOtherPrograms()
 
     Shell shell;
     const QUrl base(u"http://127.0.0.1:9/app"_s);
-    QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
-    shell.view->setHtml(page, base);
-    shell.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
-    QVERIFY(loaded.wait(15000));
-    shell.window.activateWindow();
+    QVERIFY(openShellWithHtml(shell, page, base));
 
     QString question;
     whenModal<QMessageBox>([&](QMessageBox *box) {

@@ -3,7 +3,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineLoadingInfo>
 
@@ -32,19 +31,6 @@ QPushButton *retryButton(const ServerWatch *watch)
     return watch->notice()->findChild<QPushButton *>(u"ServerUnreachableRetry"_s);
 }
 
-// Keeps the event loop running for ms while checking that holds stays true.
-bool holdsFor(int ms, const std::function<bool()> &holds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        if (!holds())
-            return false;
-        QTest::qWait(50);
-    }
-    return holds();
-}
-
 } // namespace
 
 class tst_ServerWatch : public QObject
@@ -67,14 +53,12 @@ private slots:
     void serverGoingAwayLaterShowsTheSameNotice();
 
 private:
-    QTemporaryDir m_home;
+    TestFolders m_folders;
 };
 
 void tst_ServerWatch::initTestCase()
 {
-    qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_s).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", m_home.filePath(u"cache"_s).toLocal8Bit());
-    setUpApplication();
+    QVERIFY(m_folders.setUp());
 }
 
 void tst_ServerWatch::cleanup()

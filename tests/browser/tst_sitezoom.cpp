@@ -1,7 +1,6 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -14,13 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void loadAndWait(TEmbeddedWB *view, const QUrl &url)
-{
-    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
-    view->load(url);
-    QVERIFY(loaded.wait(15000));
-}
 
 // One notch of the wheel with Ctrl held, where the page is drawn.
 void ctrlWheel(TEmbeddedWB *view, int notches)
@@ -48,14 +40,12 @@ private slots:
     void zoomPerSiteKeptAndReapplied();
 
 private:
-    QTemporaryDir m_home;
+    TestFolders m_folders;
 };
 
 void tst_SiteZoom::initTestCase()
 {
-    qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_s).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", m_home.filePath(u"cache"_s).toLocal8Bit());
-    setUpApplication();
+    QVERIFY(m_folders.setUp());
 }
 
 void tst_SiteZoom::cleanup()
@@ -134,7 +124,7 @@ void tst_SiteZoom::zoomPerSiteKeptAndReapplied()
         QTRY_VERIFY_WITH_TIMEOUT(!zoom->notice()->isVisible(), 4000);
 
         // Another port is another site: its own level, and the wheel is the program's.
-        loadAndWait(shell.view, siteB);
+        QVERIFY(loadAndWait(shell.view, siteB));
         QTRY_COMPARE(shell.view->zoomFactor(), 1.0);
         ctrlWheel(shell.view, -1);
         QCOMPARE(shell.view->zoomFactor(), 0.9);
@@ -147,9 +137,9 @@ void tst_SiteZoom::zoomPerSiteKeptAndReapplied()
         QCOMPARE(shell.view->zoomFactor(), 0.9);
 
         // Every load of a site gets its level back, whatever the last one was.
-        loadAndWait(shell.view, a.url(u"/other"_s));
+        QVERIFY(loadAndWait(shell.view, a.url(u"/other"_s)));
         QTRY_COMPARE(shell.view->zoomFactor(), 1.25);
-        loadAndWait(shell.view, siteB);
+        QVERIFY(loadAndWait(shell.view, siteB));
         QTRY_COMPARE(shell.view->zoomFactor(), 0.9);
         js(shell.view->page(), u"location.reload()"_s);
         QVERIFY(QSignalSpy(shell.view, &QWebEngineView::loadFinished).wait(15000));

@@ -1,0 +1,110 @@
+// Addresses of other programs (mailto:, tel:, …): asked about, then handed to the desktop.
+#include "webpage.h"
+
+#include <memory>
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+
+#include "dialogfit.h"
+#include "pagerules.h"
+#include "platform.h"
+
+namespace {
+
+constexpr int handlerQueryMs = 5000;
+
+std::function<QStringList(const QString &)> &handlerQuery()
+{
+    static std::function<QStringList(const QString &)> query = Platform::schemeHandlerQuery;
+    return query;
+}
+
+std::function<bool(const QUrl &)> &externalOpener()
+{
+    static std::function<bool(const QUrl &)> open = [](const QUrl &url) {
+        return QDesktopServices::openUrl(url);
+    };
+    return open;
+}
+
+} // namespace
+
+void WebPage::askExternalOpen(const QUrl &url)
+{
+    QMessageBox box(QMessageBox::Question, dialogCaption(),
+                    QStringLiteral("网页要用其他程序打开以下地址：\n\n%1\n\n是否打开？")
+                        .arg(pageMessageText(url.toDisplayString())),
+                    QMessageBox::Yes | QMessageBox::No, dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    decorateDialog(&box);
+    if (execDialog(box) == QMessageBox::Yes)
+        openWithDesktop(url);
+}
+
+void WebPage::openWithDesktop(const QUrl &url)
+{
+    const QStringList query = handlerQuery()(url.scheme());
+    if (query.isEmpty()) {
+        finishExternalOpen(url, std::nullopt);
+        return;
+    }
+    // Asked without blocking the program; an answer that does not come in time counts as none
+    // given, and opening the address decides.
+    auto *process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto done = std::make_shared<bool>(false);
+    const auto finish = [this, process, url, done](std::optional<bool> found) {
+        if (*done)
+            return;
+        *done = true;
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning)
+            process->kill();
+        process->deleteLater();
+        finishExternalOpen(url, found);
+    };
+    connect(process, &QProcess::finished, this,
+            [process, finish](int exitCode, QProcess::ExitStatus status) {
+                finish(schemeHandlerFound(status == QProcess::NormalExit, exitCode,
+                                          process->readAllStandardOutput().left(4096)));
+            });
+    connect(process, &QProcess::errorOccurred, this, [finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(std::nullopt);
+    });
+    QTimer::singleShot(handlerQueryMs, process, [finish] { finish(std::nullopt); });
+    process->start(query.first(), query.mid(1));
+}
+
+void WebPage::finishExternalOpen(const QUrl &url, std::optional<bool> handlerFound)
+{
+    if (handlerFound != false && externalOpener()(url))
+        return;
+    auto *box = new QMessageBox(
+        QMessageBox::Information, dialogCaption(),
+        tr("此电脑上没有可以打开“%1:”地址的程序：\n\n%2\n\n请联系系统管理员安装或设置相应的程序。")
+            .arg(url.scheme(), pageMessageText(url.toDisplayString())),
+        QMessageBox::Ok, dialogParent());
+    box->setObjectName(QStringLiteral("NoHandlerNotice"));
+    box->setTextFormat(Qt::PlainText);
+    decorateDialog(box);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+void WebPage::setSchemeHandlerQuery(std::function<QStringList(const QString &)> query)
+{
+    handlerQuery() = query ? std::move(query) : Platform::schemeHandlerQuery;
+}
+
+void WebPage::setExternalOpener(std::function<bool(const QUrl &)> open)
+{
+    externalOpener() = open ? std::move(open)
+                            : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
