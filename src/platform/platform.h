@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QPoint>
+#include <QString>
 #include <QStringList>
 
 #include "framearea.h"
@@ -61,5 +62,29 @@ void watchTerminationRequests(QObject *context, std::function<void()> onRequest)
 // of scheme; it prints that program's name, or nothing when there is none. Empty where opening an
 // address reports a missing program by itself (Windows), or for a scheme not plainly spelt.
 QStringList schemeHandlerQuery(const QString &scheme);
+
+// What the file system says about a folder, as far as who may enter it goes. A symbolic link
+// is no folder here: whoever owns the link decides where it leads.
+struct FolderFacts
+{
+    bool isFolder = false;
+    bool ownedByUser = false;
+    bool openToOthers = false; // group or others may enter, list or write it
+};
+FolderFacts folderFacts(const QString &path);
+
+// Makes path, where it is missing, as a folder only the user may enter (its parents as usual).
+void makePrivateFolder(const QString &path);
+
+// The folders, most preferred first and not yet checked, where the user's meeting points between
+// runs of the program may live: the session's runtime folder ($XDG_RUNTIME_DIR) where there is
+// one, then a folder of the program's own in the user's cache folder. Never the temporary
+// folder, which TMPDIR moves and other users share. Empty on Windows, where runs meet under
+// local server names of the user's own (see userNameSpace()).
+QStringList runtimeFolderCandidates();
+
+// Where local server names are one name space for the whole machine (Windows), a text naming
+// the user (the account's security identifier) to put in them; empty elsewhere.
+QString userNameSpace();
 
 } // namespace Platform

@@ -1,10 +1,13 @@
 #include "platform.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QObject>
 #include <QRegularExpression>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
@@ -12,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -186,6 +190,38 @@ QStringList schemeHandlerQuery(const QString &scheme)
         return {};
     return {QStringLiteral("xdg-mime"), QStringLiteral("query"), QStringLiteral("default"),
             QStringLiteral("x-scheme-handler/") + scheme.toLower()};
+}
+
+FolderFacts folderFacts(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return {};
+    return {true, info.st_uid == ::geteuid(), (info.st_mode & 077) != 0};
+}
+
+void makePrivateFolder(const QString &path)
+{
+    const QFileInfo folder(path);
+    QDir().mkpath(folder.path());
+    // An existing folder is left as it is: it is judged, never repaired.
+    ::mkdir(QFile::encodeName(folder.filePath()).constData(), 0700);
+}
+
+QStringList runtimeFolderCandidates()
+{
+    QStringList folders;
+    if (const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR"); !session.isEmpty())
+        folders << session;
+    if (const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        !cache.isEmpty())
+        folders << cache + QStringLiteral("/QuorLimsDemo-runtime");
+    return folders;
+}
+
+QString userNameSpace()
+{
+    return {};
 }
 
 } // namespace Platform

@@ -2,12 +2,17 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QWindow>
 #include <QtMath>
 
 #include <windows.h>
+
+#include <sddl.h>
 
 #include "win32core_win.h"
 
@@ -207,6 +212,50 @@ QStringList schemeHandlerQuery(const QString &)
 {
     // ShellExecute fails when no program is registered for the scheme, and opening says so.
     return {};
+}
+
+// The user's own folders are closed to other users by their access lists; what is checked here
+// is only that the path is a real folder.
+FolderFacts folderFacts(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir() || info.isSymLink())
+        return {};
+    return {true, true, false};
+}
+
+void makePrivateFolder(const QString &path)
+{
+    QDir().mkpath(path);
+}
+
+// Only for a lock the profile folder cannot take: runs meet under a pipe name, not in a folder.
+QStringList runtimeFolderCandidates()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QStringList() : QStringList{cache + QStringLiteral("/QuorLimsDemo-runtime")};
+}
+
+// Pipe names are one name space for every user and session of the machine: the account's
+// security identifier keeps one user's name apart from another's (a user name may repeat across
+// domains); the server admits only its own user (QLocalServer::UserAccessOption).
+QString userNameSpace()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return QStringLiteral("unknown");
+    QString text;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    QByteArray buffer(qsizetype(size), Qt::Uninitialized);
+    wchar_t *sid = nullptr;
+    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)
+        && ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &sid)) {
+        text = QString::fromWCharArray(sid);
+        LocalFree(sid);
+    }
+    CloseHandle(token);
+    return text.isEmpty() ? QStringLiteral("unknown") : text;
 }
 
 } // namespace Platform

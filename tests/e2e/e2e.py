@@ -971,6 +971,63 @@ class SecondStart(ProgramTestCase):
         self.assertEqual(self.fixture.start_page_requests(), 1)
 
 
+class OneProgramPerProfile(ProgramTestCase):
+    """The profile's lock decides, whatever TMPDIR says and with or without a session runtime
+    folder; a killed run's lock does not keep the next start out."""
+
+    def test_second_start_from_another_tmpdir_raises_the_first(self):
+        for runtime in ("session runtime folder", "no XDG_RUNTIME_DIR"):
+            with self.subTest(runtime):
+                with self.fixture.lock:
+                    self.fixture.requests.clear()
+                temps = [tempfile.mkdtemp(prefix="lims-e2e-tmp-") for _ in range(2)]
+                extra = {"TMPDIR": temps[0]}
+                if runtime == "no XDG_RUNTIME_DIR":
+                    extra["XDG_RUNTIME_DIR"] = None
+                program = self.start(extra_env=extra)
+                try:
+                    self.assertTrue(wait_for(self.fixture.page_loaded))
+                    run("xdotool", "windowminimize", "--sync", str(program.main))
+                    self.assertTrue(wait_for(
+                        lambda: "_NET_WM_STATE_HIDDEN" in net_wm_state(program.main)))
+                    second = subprocess.Popen([PROGRAM], env=dict(program.env, TMPDIR=temps[1]),
+                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                              start_new_session=True)
+                    try:
+                        self.assertEqual(second.wait(20), 0)
+                    finally:
+                        end_group(second)
+                    self.assertTrue(wait_for(
+                        lambda: "_NET_WM_STATE_HIDDEN" not in net_wm_state(program.main), timeout=5))
+                    self.assertEqual(program.other_windows(), [])
+                    self.assertEqual(self.fixture.start_page_requests(), 1)
+                    self.assertIsNone(program.process.poll())
+                finally:
+                    program.stop()
+                    self.program = None
+                    for temp in temps:
+                        shutil.rmtree(temp, ignore_errors=True)
+
+    def test_a_killed_run_leaves_the_profile_free(self):
+        home = tempfile.mkdtemp(prefix="lims-e2e-")
+        try:
+            program = self.start(home=home)
+            self.assertTrue(wait_for(self.fixture.page_loaded))
+            lock = os.path.join(home, ".local", "share", "QuorLimsDemo", "QuorLimsDemo.lock")
+            self.assertTrue(os.path.exists(lock))
+            os.killpg(program.process.pid, signal.SIGKILL)
+            program.process.wait(10)
+            self.assertTrue(os.path.exists(lock))
+            with self.fixture.lock:
+                self.fixture.requests.clear()
+            self.start(home=home)
+            self.assertTrue(wait_for(self.fixture.page_loaded))
+            self.close_with_confirmation()
+            self.assertFalse(os.path.exists(lock))
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+
+
 class SessionEnd(ProgramTestCase):
     def test_logoff_query_while_the_dialog_is_open(self):
         manager_program = os.environ.get("LIMS_E2E_SESSION_MANAGER")
