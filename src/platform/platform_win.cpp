@@ -12,8 +12,6 @@
 
 #include <windows.h>
 
-#include <sddl.h>
-
 #include "win32core_win.h"
 
 namespace Platform {
@@ -241,21 +239,8 @@ QStringList runtimeFolderCandidates()
 // domains); the server admits only its own user (QLocalServer::UserAccessOption).
 QString userNameSpace()
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return QStringLiteral("unknown");
-    QString text;
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    QByteArray buffer(qsizetype(size), Qt::Uninitialized);
-    wchar_t *sid = nullptr;
-    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)
-        && ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &sid)) {
-        text = QString::fromWCharArray(sid);
-        LocalFree(sid);
-    }
-    CloseHandle(token);
-    return text.isEmpty() ? QStringLiteral("unknown") : text;
+    const std::wstring sid = Win32::userSid();
+    return sid.empty() ? QStringLiteral("unknown") : QString::fromStdWString(sid);
 }
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <sddl.h>
 #include <windowsx.h>
 
 namespace Platform::Win32 {
@@ -95,6 +96,25 @@ SessionEndMessage sessionEndMessage(UINT message, WPARAM wParam)
     default:
         return SessionEndMessage::None;
     }
+}
+
+std::wstring userSid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    std::wstring text;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::string buffer(size, '\0');
+    wchar_t *sid = nullptr;
+    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)
+        && ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &sid)) {
+        text = sid;
+        LocalFree(sid);
+    }
+    CloseHandle(token);
+    return text;
 }
 
 } // namespace Platform::Win32

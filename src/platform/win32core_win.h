@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 #include "framearea.h"
 
@@ -42,5 +43,9 @@ enum class SessionEndMessage {
     Cancelled, // WM_ENDSESSION, wParam FALSE
 };
 SessionEndMessage sessionEndMessage(UINT message, WPARAM wParam);
+
+// The security identifier of the account the program runs as, as text ("S-1-5-21-…"); empty when
+// the process's token cannot be read.
+std::wstring userSid();
 
 } // namespace Platform::Win32

@@ -399,6 +399,15 @@ void sessionEnd()
     DestroyWindow(hwnd);
 }
 
+// Pipe names are one name space for the whole machine: the program's carry the account's
+// identifier, which must be a real one and the same at every call.
+void userSid()
+{
+    const std::wstring sid = Win32::userSid();
+    check(sid.rfind(L"S-1-", 0) == 0 && sid.size() > 6, "the account's security identifier");
+    check(Win32::userSid() == sid, "the same identifier at every call");
+}
+
 void registerClass(const wchar_t *name, WNDPROC proc)
 {
     WNDCLASSW cls{};
@@ -442,6 +451,7 @@ int main()
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     startupState(self);
     sessionEnd();
+    userSid();
 
     std::printf("%s: %d failure(s)\n", failures == 0 ? "PASS" : "FAIL", failures);
     return failures == 0 ? 0 : 1;
