@@ -77,10 +77,8 @@ SingleInstance::Refusal SingleInstance::judgeRefusal(QLockFile::LockError error,
 bool SingleInstance::handOver()
 {
     QList<Candidate> candidates;
-    for (const QString &folder : Platform::runtimeFolderCandidates()) {
-        Platform::makePrivateFolder(folder);
+    for (const QString &folder : Platform::runtimeFolderCandidates())
         candidates.append({folder, Platform::folderFacts(folder)});
-    }
     const QStringList folders = fitFolders(candidates);
 
     QDir().mkpath(m_profileFolder);

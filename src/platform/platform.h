@@ -78,9 +78,10 @@ void makePrivateFolder(const QString &path);
 
 // The folders, most preferred first and not yet checked, where the user's meeting points between
 // runs of the program may live: the session's runtime folder ($XDG_RUNTIME_DIR) where there is
-// one, then a folder of the program's own in the user's cache folder. Never the temporary
-// folder, which TMPDIR moves and other users share. Empty on Windows, where runs meet under
-// local server names of the user's own (see userNameSpace()).
+// one, then a folder of the program's own in the user's cache folder, made for the user alone
+// where it is missing. Never the temporary folder, which TMPDIR moves and other users share. On
+// Windows only the program's own folder, for a lock: runs meet under local server names of the
+// user's own there (see userNameSpace()).
 QStringList runtimeFolderCandidates();
 
 // Where local server names are one name space for the whole machine (Windows), a text naming

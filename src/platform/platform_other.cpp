@@ -214,8 +214,10 @@ QStringList runtimeFolderCandidates()
     if (const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR"); !session.isEmpty())
         folders << session;
     if (const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        !cache.isEmpty())
+        !cache.isEmpty()) {
         folders << cache + QStringLiteral("/QuorLimsDemo-runtime");
+        makePrivateFolder(folders.constLast());
+    }
     return folders;
 }
 

@@ -231,7 +231,11 @@ void makePrivateFolder(const QString &path)
 QStringList runtimeFolderCandidates()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    return cache.isEmpty() ? QStringList() : QStringList{cache + QStringLiteral("/QuorLimsDemo-runtime")};
+    if (cache.isEmpty())
+        return {};
+    const QString own = cache + QStringLiteral("/QuorLimsDemo-runtime");
+    makePrivateFolder(own);
+    return {own};
 }
 
 // Pipe names are one name space for every user and session of the machine: the account's

@@ -262,11 +262,12 @@ void TestSingleInstance::lockOnDisk()
 // took over a killed run's socket), asks it to show its window and ends; once the holder is gone the next start holds the profile.
 void TestSingleInstance::laterStartRaisesTheHolder_data()
 {
-    QTest::addColumn<QString>("session"); // none, private, open (to others: not used)
+    QTest::addColumn<QString>("session"); // none, private, open (to others), gone: not used
 
     QTest::newRow("no session folder") << u"none"_s;
     QTest::newRow("session folder") << u"private"_s;
     QTest::newRow("a session folder open to others") << u"open"_s;
+    QTest::newRow("a session folder that is gone") << u"gone"_s;
 }
 
 void TestSingleInstance::laterStartRaisesTheHolder()
@@ -277,6 +278,8 @@ void TestSingleInstance::laterStartRaisesTheHolder()
         useSessionFolder(owner);
     else if (session == u"open")
         useSessionFolder(owner | QFile::ReadOther | QFile::ExeOther | QFile::WriteOther);
+    else if (session == u"gone")
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sessionFolder()));
 
     // A killed run's socket is still there.
     const QString expectedFolder = session == u"private" ? sessionFolder() : ownRuntimeFolder();
@@ -310,6 +313,8 @@ void TestSingleInstance::laterStartRaisesTheHolder()
     holder.reset();
     SingleInstance next(profileFolder());
     QVERIFY(!next.handOver());
+    // The session's folder is the session's to make.
+    QCOMPARE(QFileInfo::exists(sessionFolder()), session == u"private" || session == u"open");
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
