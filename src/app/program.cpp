@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QIcon>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QStyleHints>
 
@@ -59,8 +60,18 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
 
     // The browser profile lives in the user's data folder: one program per folder.
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    if (instance.handOver())
+    if (instance.handOver()) {
+        // The start the user made ends visibly: either the running window comes to the front, or
+        // the user is told why nothing else happens.
+        if (!instance.holderAnswered()) {
+            QMessageBox box(QMessageBox::Information, applicationTitle(), instance.unansweredNotice(),
+                            QMessageBox::Ok);
+            box.setObjectName(QStringLiteral("InstanceNotice"));
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        }
         return 0;
+    }
 
     // The browser profile and what the windows share, kept until the last window has gone.
     BrowserContext browser;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSysInfo>
 
 namespace {
 
@@ -117,8 +118,13 @@ bool SingleInstance::takeLock(const QStringList &places)
             if (refusal == Refusal::PlaceUnusable)
                 break;
             // Removal refuses a lock its holder still has open: then it is held after all.
-            if (refusal == Refusal::Held || removedOnce || !lock->removeStaleLockFile())
+            if (refusal == Refusal::Held || removedOnce || !lock->removeStaleLockFile()) {
+                if (holderKnown) {
+                    m_holderHost = host;
+                    m_holderPid = pid;
+                }
                 return false;
+            }
             removedOnce = true;
         }
     }
@@ -137,7 +143,8 @@ void SingleInstance::askToShow()
         running.write(showRequest);
         running.waitForBytesWritten(answerTimeoutMs);
         // The running program closes the connection once it has read the request.
-        running.waitForDisconnected(answerTimeoutMs);
+        m_holderAnswered = running.waitForDisconnected(answerTimeoutMs)
+                           || running.state() == QLocalSocket::UnconnectedState;
         return;
     }
 }
@@ -167,4 +174,24 @@ void SingleInstance::listen()
             }
         });
     }
+}
+
+QString SingleInstance::unansweredNotice() const
+{
+    return unansweredNotice(m_holderHost, m_holderPid, QSysInfo::machineHostName());
+}
+
+QString SingleInstance::unansweredNotice(const QString &holderHost, qint64 holderPid,
+                                         const QString &ownHost)
+{
+    // A shared home (a network folder) carries the lock of a run on another machine, which no
+    // local socket reaches: only the user can end that run.
+    if (!holderHost.isEmpty() && holderHost != ownHost)
+        return tr("本程序已在计算机“%1”上使用同一用户数据运行，此处无法再启动。\n\n"
+                  "请先在那台计算机上关闭本程序，再在此处启动。")
+            .arg(holderHost);
+    const QString process = holderPid > 0 ? tr("（进程 %1）").arg(holderPid) : QString();
+    return tr("本程序已在运行%1，但没有响应，无法切换到它的窗口。\n\n"
+              "请稍后再试；若它一直没有响应，请结束该进程后再启动。")
+        .arg(process);
 }

@@ -30,6 +30,14 @@ public:
     // a run that was killed leaves a lock that the next start takes over.
     bool handOver();
 
+    // After handOver() returned true: whether the holder took the request to show its window.
+    bool holderAnswered() const { return m_holderAnswered; }
+    // What the user is told when the holder did not answer: who holds the profile, where.
+    QString unansweredNotice() const;
+    // The notice's text for a holder known by its machine and process (0 and an empty machine
+    // when its lock says nothing), as seen on ownHost.
+    static QString unansweredNotice(const QString &holderHost, qint64 holderPid, const QString &ownHost);
+
     // Where this run's lock lives (empty when it runs without one), and the names later starts
     // reach it under.
     QString lockPath() const { return m_lock ? m_lock->fileName() : QString(); }
@@ -71,4 +79,7 @@ private:
     QString m_profileFolder;
     QStringList m_meetingNames;
     std::unique_ptr<QLockFile> m_lock;
+    QString m_holderHost;
+    qint64 m_holderPid = 0;
+    bool m_holderAnswered = false;
 };

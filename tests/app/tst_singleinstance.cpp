@@ -247,7 +247,16 @@ void TestSingleInstance::lockOnDisk()
 
     SingleInstance run(profileFolder());
     QCOMPARE(run.handOver(), handsOver);
-    if (!handsOver) {
+    if (handsOver) {
+        // Nobody listens for these holders: the user is told who holds the profile.
+        QVERIFY(!run.holderAnswered());
+        const QString notice = run.unansweredNotice();
+        if (lock == u"elsewhere")
+            QVERIFY2(notice.contains(u"lab-pc-07"_s), qPrintable(notice));
+        else if (lock == u"running")
+            QVERIFY2(notice.contains(QString::number(QCoreApplication::applicationPid())),
+                     qPrintable(notice));
+    } else {
         QCOMPARE(run.lockPath(), lockPath);
         QLockFile other(lockPath);
         QVERIFY(!other.tryLock(0));
@@ -301,13 +310,16 @@ void TestSingleInstance::laterStartRaisesTheHolder()
     qputenv("TMPDIR", QFile::encodeName(secondTemp.path()));
     // The later start asks synchronously; the holder answers in this thread's event loop.
     bool laterHandsOver = false;
-    std::unique_ptr<QThread> later(QThread::create([this, &laterHandsOver] {
+    bool answered = false;
+    std::unique_ptr<QThread> later(QThread::create([this, &laterHandsOver, &answered] {
         SingleInstance run(profileFolder());
         laterHandsOver = run.handOver();
+        answered = run.holderAnswered();
     }));
     later->start();
     QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 10000);
     QVERIFY(laterHandsOver);
+    QVERIFY(answered);
     QCOMPARE(raised.count(), 1);
 
     holder.reset();

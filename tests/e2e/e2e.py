@@ -1008,6 +1008,28 @@ class OneProgramPerProfile(ProgramTestCase):
                     for temp in temps:
                         shutil.rmtree(temp, ignore_errors=True)
 
+    def test_a_run_on_another_machine_is_told_not_taken_over(self):
+        # A shared home carries the lock of a run elsewhere, which no local socket reaches.
+        home = tempfile.mkdtemp(prefix="lims-e2e-")
+        try:
+            profile = os.path.join(home, ".local", "share", "QuorLimsDemo")
+            os.makedirs(profile)
+            lock = os.path.join(profile, "QuorLimsDemo.lock")
+            with open(lock, "w") as f:
+                f.write("%d\nQuorLimsDemo\nlab-pc-07\n" % os.getpid())
+            program = self.start(home=home, on_x11=False)
+            notice = wait_for(lambda: visible_windows(program.process.pid), timeout=20)
+            self.assertEqual(len(notice), 1)
+            self.assertEqual(window_name(notice[0]), TITLE)
+            self.assertLess(outer_geometry(notice[0])[2], 600)
+            self.assertFalse(self.fixture.page_loaded())
+            run("xdotool", "windowactivate", "--sync", str(notice[0]), check=False)
+            key("Return")
+            self.assertEqual(program.exit_status(), 0)
+            self.assertTrue(os.path.exists(lock))
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+
     def test_a_killed_run_leaves_the_profile_free(self):
         home = tempfile.mkdtemp(prefix="lims-e2e-")
         try:
