@@ -2,6 +2,8 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +136,8 @@ QString TestPrintSystem::start()
     const QString root = m_dir->path();
     const QString socket = root + u"/cups.sock"_s;
     m_cupsd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies without running its destructors (an abort, SIGKILL) still ends the daemon.
+    m_cupsd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_cupsd.start(cupsd, {u"-f"_s, u"-c"_s, root + u"/conf/cupsd.conf"_s, u"-s"_s, root + u"/conf/cups-files.conf"_s});
     if (!m_cupsd.waitForStarted(10000))
         return u"cupsd did not start: "_s + m_cupsd.errorString();
