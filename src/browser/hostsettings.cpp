@@ -16,6 +16,23 @@ namespace {
 
 std::atomic<quint64> startedRequests = 0;
 
+// Who a request is for: only a main-frame load that the program started, reloaded or stepped
+// through its history is the program's; the initiator does not tell, being empty for documents
+// without an origin of their own as well.
+LoadSource requestSource(const QWebEngineUrlRequestInfo &info)
+{
+    if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+        return LoadSource::Document;
+    switch (info.navigationType()) {
+    case QWebEngineUrlRequestInfo::NavigationTypeTyped:
+    case QWebEngineUrlRequestInfo::NavigationTypeReload:
+    case QWebEngineUrlRequestInfo::NavigationTypeBackForward:
+        return LoadSource::Program;
+    default:
+        return LoadSource::Document;
+    }
+}
+
 // Applies mayLoadRequest to every request of the profile, sub-resources and navigations alike.
 class RequestGuard final : public QWebEngineUrlRequestInterceptor
 {
@@ -24,7 +41,7 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        if (!mayLoadRequest(info.requestUrl(), info.initiator()))
+        if (!mayLoadRequest(info.requestUrl(), info.initiator(), requestSource(info)))
             info.block(true);
         else
             ++startedRequests;
@@ -92,20 +109,37 @@ void configureProfile(QWebEngineProfile *profile)
     // The engine (6.4) crashes the whole program when a new window starts at a javascript:
     // address from the user's click, before the program is even asked about the window; such
     // windows are refused in the page, as an address the way the engine reads it (tabs and line
-    // breaks dropped, leading blanks and control characters ignored, any case).
+    // breaks dropped, leading blanks and control characters ignored, any case). The address is
+    // made a string once, and that string is both judged and opened: an object whose toString()
+    // answers differently on each call cannot pass one address and open another.
     QWebEngineScript guard;
     guard.setName(QStringLiteral("window-open-guard"));
     guard.setInjectionPoint(QWebEngineScript::DocumentCreation);
     guard.setWorldId(QWebEngineScript::MainWorld);
     guard.setRunsOnSubFrames(true);
     guard.setSourceCode(QStringLiteral(R"JS((() => {
-  const open = window.open;
-  const scripted = (url) => /^javascript:/i.test(
-      String(url === undefined ? '' : url).replace(/[\t\n\r]/g, '').replace(/^[\x00-\x20]+/, ''));
+  const open = window.open, apply = Reflect.apply, text = String;
+  // Only what a page cannot replace: string indexing and comparison, no methods of its globals.
+  const scripted = (address) => {
+    const lower = 'javascript:', upper = 'JAVASCRIPT:';
+    let seen = 0, started = false;
+    for (let i = 0; i < address.length && seen < lower.length; ++i) {
+      const c = address[i];
+      if (c === '\t' || c === '\n' || c === '\r' || (!started && c <= ' '))
+        continue;
+      started = true;
+      if (c !== lower[seen] && c !== upper[seen])
+        return false;
+      ++seen;
+    }
+    return seen === lower.length;
+  };
   Object.defineProperty(window, 'open', {
     configurable: false, writable: false, enumerable: true,
-    value: function open_(url, ...rest) {
-      return scripted(url) ? null : open.call(this === undefined ? window : this, url, ...rest);
+    value: function open_(url, target, features) {
+      const address = url === undefined ? '' : text(url);
+      return scripted(address)
+          ? null : apply(open, this === undefined ? window : this, [address, target, features]);
     },
   });
 })();)JS"));

@@ -94,6 +94,8 @@ QString pageMessageText(const QString &message)
 
 NewWindowDecision decideNewWindow(const QUrl &url, bool userInitiated, int openedInLastSecond)
 {
+    if (isProgramAddress(url))
+        return NewWindowDecision::Refuse;
     if (!userInitiated || openedInLastSecond >= maxWindowsPerAction)
         return NewWindowDecision::Block;
     if (url.scheme().compare(u"javascript", Qt::CaseInsensitive) == 0)
@@ -112,9 +114,24 @@ bool isDialogInQuickRun(qint64 msSincePreviousDialog)
     return msSincePreviousDialog >= 0 && msSincePreviousDialog < dialogRunMs;
 }
 
-bool mayLoadRequest(const QUrl &url, const QUrl &initiator)
+bool isProgramAddress(const QUrl &url)
 {
-    if (url.scheme().compare(u"qrc", Qt::CaseInsensitive) != 0)
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"view-source")
+        return isProgramAddress(QUrl(url.path()));
+    return scheme == u"qrc" || scheme == u"file";
+}
+
+bool mayLoadRequest(const QUrl &url, const QUrl &initiator, LoadSource source)
+{
+    if (source == LoadSource::Program || !isProgramAddress(url))
         return true;
-    return initiator.isEmpty() || initiator.scheme().compare(u"qrc", Qt::CaseInsensitive) == 0;
+    const QString scheme = url.scheme().toLower();
+    return scheme != u"view-source" && !initiator.isEmpty()
+           && initiator.scheme().compare(scheme, Qt::CaseInsensitive) == 0;
+}
+
+bool mayNavigate(const QUrl &url, LoadSource source)
+{
+    return source == LoadSource::Program || !isProgramAddress(url);
 }

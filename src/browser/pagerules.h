@@ -48,7 +48,8 @@ QString pageMessageText(const QString &message);
 
 // What becomes of a page's request for a new window: opened only from the user's own action
 // (a click, a key) and at most a few for one action, however many the page asks for; never for
-// a javascript: address, whose new window the engine cannot take over without crashing.
+// a javascript: address, whose new window the engine cannot take over without crashing, nor for
+// a program address (isProgramAddress), whoever asks.
 enum class NewWindowDecision { Open, Block, Refuse };
 constexpr int maxWindowsPerAction = 3;
 NewWindowDecision decideNewWindow(const QUrl &url, bool userInitiated, int openedInLastSecond);
@@ -61,7 +62,23 @@ bool canOpenBlockedLater(const QUrl &url);
 // or not at all): then the user is offered to stop the page's dialogs.
 constexpr qint64 dialogRunMs = 3000;
 bool isDialogInQuickRun(qint64 msSincePreviousDialog);
-// Whether a request for url, started by a document of initiator (empty when the program itself
-// navigates), may load. The program's own qrc: resources are reachable only from the program
-// and its own qrc: pages: a web page must not read what is compiled into the program.
-bool mayLoadRequest(const QUrl &url, const QUrl &initiator);
+// Whether url is the program's own (qrc:) or a local file (file:), also when shown as its source
+// (view-source:): addresses no web page may reach.
+bool isProgramAddress(const QUrl &url);
+
+// Who a load is for, as the engine reports it: the program itself (its own load of the main
+// frame, a reload or a step back or forward there, which only revisit what was let through
+// before) or a document (anything else: a resource, a frame, a link, a script's navigation, a
+// redirect, a new window).
+enum class LoadSource { Program, Document };
+
+// Whether a request for url may load. initiator is the origin of the document that asked,
+// empty for the program and for documents without an origin of their own (data:, sandboxed
+// frames): an empty initiator alone never counts as the program. Program addresses load for
+// the program itself, and for a document of the same scheme (the program's own qrc: pages, a
+// local page's own files); everything else loads for everyone.
+bool mayLoadRequest(const QUrl &url, const QUrl &initiator, LoadSource source);
+
+// Whether a navigation the engine is about to start may go on, whatever frame it is for and
+// whatever document started it: a program address only for the program itself.
+bool mayNavigate(const QUrl &url, LoadSource source);

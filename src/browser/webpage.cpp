@@ -138,6 +138,13 @@ QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList &oldF
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    // Judged on the address the engine is about to open, for every frame: a page never reaches
+    // the program's resources or local files, whatever kind of frame or document it is in.
+    const bool program = isMainFrame
+                         && (type == NavigationTypeTyped || type == NavigationTypeReload
+                             || type == NavigationTypeBackForward);
+    if (!mayNavigate(url, program ? LoadSource::Program : LoadSource::Document))
+        return false;
     if (isWebScheme(url.scheme()))
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     // Handing an address to another program is the user's decision, asked outside the engine's call.

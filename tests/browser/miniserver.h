@@ -23,6 +23,8 @@ public:
     };
 
     Mode mode = Mode::Serve;
+    // Pages of the test's own by path (without the query); every other path gets the standard page.
+    QHash<QByteArray, QByteArray> pages;
 
     MiniServer()
     {
@@ -49,6 +51,14 @@ public:
     QUrl url(const QString &path, quint16 port = 0) const
     {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port ? port : this->port()).arg(path));
+    }
+    // The paths (with their queries) of every request seen, in order.
+    QList<QByteArray> paths() const
+    {
+        QList<QByteArray> seen;
+        for (const auto &request : m_requests)
+            seen << request.second;
+        return seen;
     }
     // Requests seen with this method for this path (empty: any path).
     int count(const QByteArray &method, const QByteArray &path = {}) const
@@ -89,7 +99,9 @@ private:
             return;
         }
         QByteArray page;
-        if (method == "POST")
+        if (const auto own = pages.constFind(path.split('?').first()); own != pages.cend())
+            page = *own;
+        else if (method == "POST")
             page = "<!doctype html><title>submitted " + body + "</title><p>ok";
         else
             page = "<!doctype html><meta charset=utf-8><title>ok " + path + "</title>"

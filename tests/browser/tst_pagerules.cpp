@@ -24,6 +24,8 @@ private slots:
     void permissionWording();
     void requests_data();
     void requests();
+    void navigations_data();
+    void navigations();
 };
 
 void tst_PageRules::webSchemes_data()
@@ -136,6 +138,8 @@ void tst_PageRules::newWindowDecision_data()
     QTest::newRow("script, no click") << u"javascript:'x'"_s << false << 0 << D::Block;
     QTest::newRow("script after click") << u"javascript:'x'"_s << true << 0 << D::Refuse;
     QTest::newRow("script in capitals") << u"JavaScript:void(0)"_s << true << 0 << D::Refuse;
+    QTest::newRow("program resource after click") << u"qrc:/start.html"_s << true << 0 << D::Refuse;
+    QTest::newRow("local file, no click") << u"file:///etc/passwd"_s << false << 0 << D::Refuse;
 }
 
 void tst_PageRules::newWindowDecision()
@@ -180,25 +184,74 @@ void tst_PageRules::requests_data()
 {
     QTest::addColumn<QUrl>("url");
     QTest::addColumn<QUrl>("initiator");
+    QTest::addColumn<LoadSource>("source");
     QTest::addColumn<bool>("allowed");
-    const QUrl resource(QStringLiteral("qrc:/icons/quorlims-32.png"));
-    QTest::newRow("program's own navigation") << resource << QUrl() << true;
-    QTest::newRow("program's own page") << resource << QUrl(QStringLiteral("qrc:")) << true;
-    QTest::newRow("remote page") << resource << QUrl(QStringLiteral("http://evil.example"))
-                                 << false;
+    using S = LoadSource;
+    const QUrl resource(u"qrc:/icons/quorlims-32.png"_s);
+    const QUrl localFile(u"file:///etc/passwd"_s);
+    const QUrl web(u"http://lims:8080"_s);
+    QTest::newRow("program's own load") << resource << QUrl() << S::Program << true;
+    QTest::newRow("program's own local page") << localFile << QUrl() << S::Program << true;
+    QTest::newRow("program's own qrc page") << resource << QUrl(u"qrc:"_s) << S::Document << true;
+    QTest::newRow("local page's own file")
+        << QUrl(u"file:///srv/logo.png"_s) << QUrl(u"file:///"_s) << S::Document << true;
+    QTest::newRow("web page") << resource << web << S::Document << false;
     QTest::newRow("upper-case scheme")
-        << QUrl(QStringLiteral("QRC:/icons/x.png")) << QUrl(QStringLiteral("https://a.b")) << false;
-    QTest::newRow("local file page")
-        << resource << QUrl(QStringLiteral("file:///tmp/x.html")) << false;
-    QTest::newRow("opaque origin") << resource << QUrl(QStringLiteral("null")) << false;
+        << QUrl(u"QRC:/icons/x.png"_s) << QUrl(u"https://a.b"_s) << S::Document << false;
+    QTest::newRow("web page, local file") << localFile << web << S::Document << false;
+    QTest::newRow("local page, program resource")
+        << resource << QUrl(u"file:///tmp/x.html"_s) << S::Document << false;
+    QTest::newRow("qrc page, local file") << localFile << QUrl(u"qrc:"_s) << S::Document << false;
+    // Documents without an origin of their own are reported with an empty initiator, as the
+    // program's own loads are.
+    QTest::newRow("data: document") << resource << QUrl() << S::Document << false;
+    QTest::newRow("sandboxed frame, local file") << localFile << QUrl() << S::Document << false;
+    QTest::newRow("opaque origin spelt out") << resource << QUrl(u"null"_s) << S::Document << false;
+    // srcdoc frames and blob: documents have the origin of the page that made them.
+    QTest::newRow("srcdoc frame or blob: document") << resource << web << S::Document << false;
+    QTest::newRow("source of a local file")
+        << QUrl(u"view-source:file:///etc/passwd"_s) << QUrl(u"file:///"_s) << S::Document << false;
     QTest::newRow("web resource from a web page")
-        << QUrl(QStringLiteral("http://lims/a.png")) << QUrl(QStringLiteral("http://lims")) << true;
+        << QUrl(u"http://lims/a.png"_s) << QUrl(u"http://lims"_s) << S::Document << true;
+    QTest::newRow("web resource from a data: document")
+        << QUrl(u"http://lims/a.png"_s) << QUrl() << S::Document << true;
 }
 
 void tst_PageRules::requests()
 {
     QFETCH(QUrl, url);
     QFETCH(QUrl, initiator);
+    QFETCH(LoadSource, source);
     QFETCH(bool, allowed);
-    QCOMPARE(mayLoadRequest(url, initiator), allowed);
+    QCOMPARE(mayLoadRequest(url, initiator, source), allowed);
+}
+
+void tst_PageRules::navigations_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<LoadSource>("source");
+    QTest::addColumn<bool>("allowed");
+    using S = LoadSource;
+    QTest::newRow("program opens its resource") << u"qrc:/start.html"_s << S::Program << true;
+    QTest::newRow("program opens a local page")
+        << u"file:///srv/start.html"_s << S::Program << true;
+    QTest::newRow("page to a resource") << u"qrc:/start.html"_s << S::Document << false;
+    QTest::newRow("page to a local file") << u"file:///etc/passwd"_s << S::Document << false;
+    QTest::newRow("capitals") << u"FiLe:///etc/passwd"_s << S::Document << false;
+    QTest::newRow("file host") << u"file://server/share/x.html"_s << S::Document << false;
+    QTest::newRow("source of a resource")
+        << u"view-source:qrc:/start.html"_s << S::Document << false;
+    QTest::newRow("web page") << u"http://lims:8080/a"_s << S::Document << true;
+    QTest::newRow("data") << u"data:text/html,x"_s << S::Document << true;
+    QTest::newRow("blob") << u"blob:http://lims:8080/0b1c"_s << S::Document << true;
+    QTest::newRow("blank") << u"about:blank"_s << S::Document << true;
+    QTest::newRow("source of a web page") << u"view-source:http://lims/"_s << S::Document << true;
+}
+
+void tst_PageRules::navigations()
+{
+    QFETCH(QString, url);
+    QFETCH(LoadSource, source);
+    QFETCH(bool, allowed);
+    QCOMPARE(mayNavigate(QUrl(url), source), allowed);
 }
