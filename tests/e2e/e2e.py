@@ -42,12 +42,23 @@ fetch('/state?' + encodeURIComponent(document.cookie + '|' + (localStorage.getIt
 </script>
 </body></html>
 """
-HANG_SCRIPT = "setTimeout(() => { while (true) {} }, 300);"
+# The page says it is about to spin (a synchronous request, so the loop follows at once).
+HANG_SCRIPT = """setTimeout(() => {
+  const spinning = new XMLHttpRequest();
+  spinning.open('GET', '/spinning', false);
+  spinning.send();
+  while (true) {}
+}, 300);"""
 # Enter in the field asks to close the window, as a page's own close button would.
 CLOSE_SCRIPT = "field.addEventListener('keydown', (e) => { if (e.key === 'Enter') window.close(); });"
 # A page that never lets its dialogs end, and one whose alert comes two seconds after loading.
 TRAP_SCRIPT = "setTimeout(() => { for (;;) alert('x'); }, 300);"
-LATE_ALERT_SCRIPT = "setTimeout(() => { fetch('/alert-due'); alert('late'); }, 2000);"
+LATE_ALERT_SCRIPT = """setTimeout(() => {
+  const due = new XMLHttpRequest();
+  due.open('GET', '/alert-due', false);
+  due.send();
+  alert('late');
+}, 2000);"""
 # A page that releases its record lock when it goes, as laboratory forms do.
 BEACON_SCRIPT = "addEventListener('pagehide', () => navigator.sendBeacon('/release', 'lock-released'));"
 # A web form that does not want to be left half filled.
@@ -79,7 +90,7 @@ class Fixture:
             def do_GET(self):
                 with fixture.lock:
                     fixture.requests.append(self.path)
-                if self.path == "/loaded":
+                if self.path in ("/loaded", "/spinning", "/alert-due"):
                     self.send_response(204)
                     self.end_headers()
                     return
@@ -631,8 +642,8 @@ class Faults(ProgramTestCase):
     def test_page_stuck_in_a_loop_still_closes(self):
         self.fixture.mode = "hang"
         program = self.start()
-        self.assertTrue(wait_for(self.fixture.page_loaded))
-        time.sleep(1)  # the page's script is spinning by now
+        self.assertTrue(wait_for(lambda: self.fixture.requested("/spinning")),
+                        "the page did not start its endless loop")
         program.activate()
         key("alt+F4")
         self.assertTrue(wait_for(program.other_windows, timeout=1), "no dialog within a second")
@@ -646,7 +657,7 @@ class Faults(ProgramTestCase):
         self.assertTrue(renderers)
         for pid in renderers:
             os.kill(pid, signal.SIGKILL)
-        time.sleep(0.5)
+        wait_for(lambda: not set(renderers) & set(program.renderer_pids()), timeout=5)
         program.activate()
         key("F5")
         self.assertTrue(wait_for(lambda: self.fixture.start_page_requests() >= 2, timeout=10))
@@ -665,6 +676,39 @@ def differing_pixels(left, right):
     out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "10%", left, right, "null:"],
                          capture_output=True, text=True, timeout=30)
     return float(out.stderr.split()[0])
+
+
+def settled_screenshot_of(wid, like=None, limit=500, timeout=10.0):
+    """The window's picture once it is drawn: like the picture like (within limit pixels) when
+    given, else the same in two looks (within limit: the caret blinks). The last picture when
+    that does not come in time, for the caller's own check to report."""
+    deadline = time.monotonic() + timeout
+    previous = None
+    while True:
+        shot = screenshot_of(wid)
+        reference = like or previous
+        settled = reference is not None and differing_pixels(reference, shot) <= limit
+        if settled or time.monotonic() >= deadline:
+            if previous:
+                os.unlink(previous)
+            return shot
+        if like:
+            os.unlink(shot)
+        else:
+            if previous:
+                os.unlink(previous)
+            previous = shot
+        time.sleep(0.1)
+
+
+def holds(predicate, seconds):
+    """Whether predicate stays true for seconds: for things that must not happen."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not predicate():
+            return False
+        time.sleep(0.05)
+    return predicate()
 
 
 def is_confirmation(wid):
@@ -696,8 +740,8 @@ class PageDialogs(ProgramTestCase):
                 self.assertTrue(following, "the page's next dialog did not show")
                 key("Tab", "space", "Return")  # "阻止此页面再显示对话框", OK
                 self.assertTrue(wait_for(lambda: not program.other_windows(), timeout=5))
-                time.sleep(1)
-                self.assertEqual(program.other_windows(), [])
+                self.assertTrue(holds(lambda: not program.other_windows(), 1.0),
+                                program.other_windows())
                 self.close_with_confirmation()
                 program.stop()
                 self.program = None
@@ -707,8 +751,10 @@ class PageDialogs(ProgramTestCase):
         program = self.start()
         self.assertTrue(wait_for(self.fixture.page_loaded))
         dialog = program.request_close()
-        time.sleep(3)  # the page's alert is due by now
-        self.assertEqual(program.other_windows(), [dialog])
+        self.assertTrue(wait_for(lambda: self.fixture.requested("/alert-due"), timeout=10))
+        # The page has called alert(): it does not come up over the confirmation.
+        self.assertTrue(holds(lambda: program.other_windows() == [dialog], 1.0),
+                        program.other_windows())
         self.assertEqual(int(run("xdotool", "getactivewindow")), dialog)
         key("Escape")  # stay; now the page's alert has its turn
         alert = wait_for(lambda: [w for w in program.other_windows() if w != dialog], timeout=5)
@@ -744,8 +790,7 @@ class RendererDeaths(ProgramTestCase):
     def test_view_survives_kill_reload_twice(self):
         program = self.start()
         self.assertTrue(wait_for(self.fixture.page_loaded))
-        time.sleep(1)
-        before = screenshot_of(program.main)
+        before = settled_screenshot_of(program.main)
         shots = [before]
         try:
             for round_ in (1, 2):
@@ -758,12 +803,11 @@ class RendererDeaths(ProgramTestCase):
                 key("F5")
                 self.assertTrue(wait_for(lambda: self.fixture.start_page_requests() >= 1 + round_,
                                          timeout=10))
-                time.sleep(1.5)  # the page is drawn by now
-                self.assertEqual(program.other_windows(), [])
-                after = screenshot_of(program.main)
-                shots.append(after)
-                # The page is back as it was: no caption bar over it, nothing blank.
                 x, y, w, h = outer_geometry(program.main)
+                after = settled_screenshot_of(program.main, like=before, limit=w * h * 0.01)
+                shots.append(after)
+                self.assertEqual(program.other_windows(), [])
+                # The page is back as it was: no caption bar over it, nothing blank.
                 self.assertLess(differing_pixels(before, after), w * h * 0.01, "round %d" % round_)
         finally:
             for shot in shots:
@@ -773,8 +817,7 @@ class RendererDeaths(ProgramTestCase):
     def test_view_survives_out_of_memory_page(self):
         program = self.start(extra_env={"QTWEBENGINE_CHROMIUM_FLAGS": "--js-flags=--max-old-space-size=64"})
         self.assertTrue(wait_for(self.fixture.page_loaded))
-        time.sleep(1)
-        before = screenshot_of(program.main)
+        before = settled_screenshot_of(program.main)
         try:
             self.fixture.mode = "oom"
             renderers = wait_for(program.renderer_pids, timeout=10)
@@ -786,11 +829,10 @@ class RendererDeaths(ProgramTestCase):
             program.activate()
             key("F5")
             self.assertTrue(wait_for(lambda: self.fixture.start_page_requests() >= 3, timeout=10))
-            time.sleep(1.5)  # the page is drawn by now
+            x, y, w, h = outer_geometry(program.main)
+            after = settled_screenshot_of(program.main, like=before, limit=w * h * 0.01)
             self.assertEqual(program.other_windows(), [])
-            after = screenshot_of(program.main)
             try:
-                x, y, w, h = outer_geometry(program.main)
                 self.assertLess(differing_pixels(before, after), w * h * 0.01)
             finally:
                 os.unlink(after)
