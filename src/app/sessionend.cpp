@@ -7,20 +7,6 @@
 
 #include "platform.h"
 
-bool answerSessionEnd(SessionEndQuery &query, const std::function<bool()> &askUser)
-{
-    if (!query.allowsInteraction()) {
-        query.release();
-        return false;
-    }
-    if (askUser()) {
-        query.release();
-        return true;
-    }
-    query.cancel();
-    return false;
-}
-
 SessionConsentKeeper::SessionConsentKeeper(QObject *parent)
     : QObject(parent)
     , m_grace(new QTimer(this))
@@ -30,10 +16,10 @@ SessionConsentKeeper::SessionConsentKeeper(QObject *parent)
     connect(m_grace, &QTimer::timeout, this,
             [this] { apply(Platform::SessionEvent::GraceElapsed); });
     QPointer<SessionConsentKeeper> self = this;
-    m_cancelReported = Platform::watchSessionEndCancelled([self] {
+    m_state = Platform::SessionConsentState(Platform::watchSessionEndCancelled([self] {
         if (self)
             self->apply(Platform::SessionEvent::EndCancelled);
-    });
+    }));
 }
 
 void SessionConsentKeeper::answered(bool consented)
@@ -48,7 +34,7 @@ void SessionConsentKeeper::laterRequest()
 
 bool SessionConsentKeeper::takeForClose()
 {
-    const bool held = m_held;
+    const bool held = m_state.held();
     apply(Platform::SessionEvent::CloseUsed);
     return held;
 }
@@ -60,19 +46,16 @@ void SessionConsentKeeper::setGrace(int milliseconds)
 
 void SessionConsentKeeper::apply(Platform::SessionEvent event)
 {
-    const Platform::SessionConsent next = Platform::nextSessionConsent(m_held, event);
-    const bool watching = m_held && !m_cancelReported;
-    m_held = next.held;
-    // The report of a cancelled end is the only withdrawal where there is one: the user may well
-    // work with the program while another program's question holds the session's end up.
-    const bool watch = m_held && !m_cancelReported;
-    if (watch && !watching)
-        qApp->installEventFilter(this);
-    else if (!watch && watching)
-        qApp->removeEventFilter(this);
-    if (!watch)
+    const Platform::SessionConsentStep step = m_state.apply(event);
+    if (step.watchChanged) {
+        if (step.watch)
+            qApp->installEventFilter(this);
+        else
+            qApp->removeEventFilter(this);
+    }
+    if (!step.watch)
         m_grace->stop();
-    else if (next.restartGrace)
+    else if (step.restartGrace)
         m_grace->start();
 }
 

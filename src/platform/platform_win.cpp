@@ -73,7 +73,7 @@ public:
     }
 
     QList<Entry> entries;
-    QList<std::function<void()>> sessionEndCancelled;
+    Platform::Win32::SessionEndWatch sessionEnd;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override
     {
@@ -81,12 +81,8 @@ public:
             return false;
         }
         const MSG *msg = static_cast<const MSG *>(message);
-        if (Platform::Win32::sessionEndMessage(msg->message, msg->wParam)
-            == Platform::Win32::SessionEndMessage::Cancelled) {
-            // Sent to every top-level window; Qt goes on handling it.
-            for (const auto &cancelled : sessionEndCancelled) {
-                cancelled();
-            }
+        // Sent to every top-level window; Qt goes on handling it.
+        if (sessionEnd.filter(msg->message, msg->wParam)) {
             return false;
         }
         const Entry *entry = find(msg->hwnd);
@@ -202,7 +198,7 @@ bool showSystemMenu(QWindow *window, QPoint globalPos)
 
 bool watchSessionEndCancelled(std::function<void()> cancelled)
 {
-    CustomFrameFilter::instance().sessionEndCancelled.append(std::move(cancelled));
+    CustomFrameFilter::instance().sessionEnd.onCancelled(std::move(cancelled));
     return true;
 }
 

@@ -117,4 +117,15 @@ std::wstring userSid()
     return text;
 }
 
+bool SessionEndWatch::filter(UINT message, WPARAM wParam) const
+{
+    if (sessionEndMessage(message, wParam) != SessionEndMessage::Cancelled) {
+        return false;
+    }
+    for (const auto &cancelled : m_cancelled) {
+        cancelled();
+    }
+    return true;
+}
+
 } // namespace Platform::Win32

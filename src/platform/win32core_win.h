@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "framearea.h"
 
@@ -47,5 +48,21 @@ SessionEndMessage sessionEndMessage(UINT message, WPARAM wParam);
 // The security identifier of the account the program runs as, as text ("S-1-5-21-…"); empty when
 // the process's token cannot be read.
 std::wstring userSid();
+
+// The program's watch on the session-end messages its windows are sent: Windows' report that a
+// session end does not happen after all (sent to every top-level window) calls each callback.
+class SessionEndWatch
+{
+public:
+    void onCancelled(std::function<void()> cancelled)
+    {
+        m_cancelled.push_back(std::move(cancelled));
+    }
+    // True when the message was that report; the window handles it as usual all the same.
+    bool filter(UINT message, WPARAM wParam) const;
+
+private:
+    std::vector<std::function<void()>> m_cancelled;
+};
 
 } // namespace Platform::Win32

@@ -283,40 +283,68 @@ void startupState(const wchar_t *self)
     }
 }
 
-// The session-end messages as the program answers them, with the user's answers scripted.
+// The session-end messages answered by the program's own session code, with the user's answers
+// scripted: answerSessionEnd answers the query, the consent keeper's state keeps the consent,
+// and Windows' report of a cancelled end reaches it through the native filter's watch.
+struct WindowQuery final : SessionEndQuery
+{
+    LRESULT reply = FALSE;
+    bool allowsInteraction() override { return true; }
+    void cancel() override { reply = FALSE; }
+    void release() override { reply = TRUE; }
+};
+
 struct SessionState
 {
     std::vector<bool> answers; // the user's answer to each query, in turn
     size_t asked = 0;
-    bool consent = false;
+    Platform::SessionConsentState consent{true}; // Windows reports a cancelled end
+    Platform::Win32::SessionEndWatch watch;
+    bool watchedInput = false; // whether the consent ever depended on the user's input
     bool ended = false;
     std::string seen; // what the program's window was sent, in turn
 };
 SessionState session;
 
+void applyConsent(Platform::SessionEvent event)
+{
+    session.watchedInput = session.consent.apply(event).watch || session.watchedInput;
+}
+
+void resetSession(std::vector<bool> answers)
+{
+    session = SessionState{};
+    session.answers = std::move(answers);
+    session.watch.onCancelled([] {
+        session.seen += "cancelled ";
+        applyConsent(Platform::SessionEvent::EndCancelled);
+    });
+}
+
 LRESULT CALLBACK sessionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    using Platform::SessionEvent;
+    if (session.watch.filter(message, wParam)) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     switch (Win32::sessionEndMessage(message, wParam)) {
     case Win32::SessionEndMessage::Query: {
-        const bool yes = session.asked < session.answers.size() && session.answers[session.asked];
-        ++session.asked;
-        session.seen += yes ? "query(yes) " : "query(no) ";
-        session.consent =
-            Platform::nextSessionConsent(session.consent,
-                                         yes ? SessionEvent::Consented : SessionEvent::Refused)
-                .held;
-        return yes ? TRUE : FALSE;
+        WindowQuery query;
+        const bool consented = answerSessionEnd(query, [] {
+            const bool yes =
+                session.asked < session.answers.size() && session.answers[session.asked];
+            ++session.asked;
+            session.seen += yes ? "query(yes) " : "query(no) ";
+            return yes;
+        });
+        applyConsent(consented ? Platform::SessionEvent::Consented
+                               : Platform::SessionEvent::Refused);
+        return query.reply;
     }
     case Win32::SessionEndMessage::Ending:
         session.seen += "ending ";
         session.ended = true;
         return 0;
-    case Win32::SessionEndMessage::Cancelled:
-        session.seen += "cancelled ";
-        session.consent =
-            Platform::nextSessionConsent(session.consent, SessionEvent::EndCancelled).held;
-        return 0;
+    case Win32::SessionEndMessage::Cancelled: // the watch has had it
     case Win32::SessionEndMessage::None:
         break;
     }
@@ -356,8 +384,7 @@ void sessionEnd()
                                 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     check(hwnd != nullptr, "CreateWindowExW (session)");
     for (const Case &c : cases) {
-        session = SessionState{};
-        session.answers = c.answers;
+        resetSession(c.answers);
         std::vector<LRESULT> replies;
         for (const Step step : c.steps) {
             if (step == Query) {
@@ -368,14 +395,16 @@ void sessionEnd()
         }
         const std::string name = std::string("session end, ") + c.name + ": ";
         check(replies == c.replies, name + "answers to the queries");
-        check(session.consent == c.consent, name + "consent " + std::to_string(session.consent));
+        check(session.consent.held() == c.consent,
+              name + "consent " + std::to_string(session.consent.held()));
         check(session.ended == c.ended, name + "ended " + std::to_string(session.ended));
+        // Windows reports a cancelled end: the user's work meanwhile does not withdraw a yes.
+        check(!session.watchedInput, name + "the consent waited on the user's input");
     }
 
     // Wine's own session end, which another window refuses: the program's yes is followed by
     // WM_ENDSESSION with wParam FALSE, which withdraws it.
-    session = SessionState{};
-    session.answers = {true};
+    resetSession({true});
     HWND refuser = CreateWindowExW(0, L"LimsRefuser", L"refuser", WS_OVERLAPPEDWINDOW, 400, 50, 300,
                                    200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     STARTUPINFOW info{};
@@ -391,7 +420,7 @@ void sessionEnd()
         CloseHandle(process.hProcess);
         check(session.seen == "query(yes) cancelled ",
               "session end refused by another window: the program saw " + session.seen);
-        check(!session.consent, "session end refused by another window: consent kept");
+        check(!session.consent.held(), "session end refused by another window: consent kept");
     } else {
         check(false, "wineboot --end-session did not start");
     }
