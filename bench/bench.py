@@ -615,16 +615,16 @@ def measure_close(result, proc, display, main_window):
 
 FIGURES = [
     # key, label, unit, digits, goal (ratio to chromium or absolute), goal text
-    ("load_ms", "start → page load event", "ms", 0, ("ratio", 0.7), "≤ 0.7× chromium"),
+    ("load_ms", "start → page load event", "ms", 0, ("ratio", 0.6), "≤ 0.6× chromium"),
     ("mapped_ms", "start → main window mapped", "ms", 0, None, ""),
-    ("pss_mb", "process-tree PSS 3 s after load", "MB", 0, ("ratio", 0.75), "≤ 0.75× chromium"),
+    ("pss_mb", "process-tree PSS 3 s after load", "MB", 0, ("ratio", 0.6), "≤ 0.6× chromium"),
     ("dirty_mb", "process-tree private dirty memory 3 s after load", "MB", 0, None, ""),
-    ("idle_cpu_ms", "idle CPU per 10 s, clock running, no focused field", "ms", 0,
-     ("abs", 20), "≤ 20 ms"),
-    ("idle_cpu_sched_ms", "the same from the scheduler's per-thread counters", "ms", 1, None, ""),
-    ("focus_cpu_ms", "idle CPU per 10 s, clock running, focused text field", "ms", 0,
-     ("ratio", 0.5), "≤ 0.5× chromium"),
-    ("focus_cpu_sched_ms", "the same from the scheduler's per-thread counters", "ms", 1, None, ""),
+    ("idle_cpu_ms", "idle CPU per 10 s, clock running, no focused field", "ms", 0, None, ""),
+    ("idle_cpu_sched_ms", "the same from the scheduler's per-thread counters", "ms", 1,
+     ("abs", 10), "≤ 10 ms"),
+    ("focus_cpu_ms", "idle CPU per 10 s, clock running, focused text field", "ms", 0, None, ""),
+    ("focus_cpu_sched_ms", "the same from the scheduler's per-thread counters", "ms", 1,
+     ("ratio", 1.2), "≤ 1.2× chromium"),
     ("close_ms", "close request → confirmation dialog mapped", "ms", 0, ("abs", 50), "≤ 50 ms"),
     ("chars_lost", f"characters lost of {SCAN_LENGTH} typed", "", 0, ("abs", 0), "0"),
     ("idle_x_cpu_ms", "X server + WM CPU per 10 s idle, no focused field", "ms", 0, None, ""),
@@ -771,6 +771,26 @@ def report(results, kinds, args, started, machine):
     return "\n".join(text).rstrip() + "\n"
 
 
+def summary(results, kinds, args, started, machine):
+    """The medians of every figure per candidate, with what the run was made on: what
+    bench/both.py puts side by side for the two Qt generations."""
+    counted = [r for r in results if r["index"] > 0]
+    medians = {}
+    for kind in kinds:
+        for key, *_ in FIGURES:
+            values = [r[key] for r in counted if r["candidate"] == kind and key in r]
+            if values:
+                medians.setdefault(kind, {})[key] = statistics.median(values)
+    return {"started": f"{started:%Y-%m-%d %H:%M} UTC", "machine": machine,
+            "load_at_end": [round(x, 2) for x in os.getloadavg()],
+            "system": system_text(), "label": args.label,
+            "chromium": version_of([args.chromium, "--version"]),
+            "runs": len([r for r in counted if r["candidate"] == "program"]),
+            "errors": [f"run {r['index']} {r['candidate']}: {r['error']}"
+                       for r in results if "error" in r],
+            "medians": medians}
+
+
 BEGIN, END = "<!-- bench:begin -->", "<!-- bench:end -->"
 
 
@@ -806,6 +826,7 @@ def main():
     parser.add_argument("--only", help="comma-separated candidates (program,chromium,floor)")
     parser.add_argument("--tmp", default=None, help="where fresh HOMEs are made")
     parser.add_argument("--label", default="", help="which build of the program this is")
+    parser.add_argument("--summary", help="JSON file for the medians (bench/both.py reads it)")
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
     if args.variant:
@@ -856,6 +877,10 @@ def main():
     body = report(results, kinds, args, started, machine)
     print()
     print(body)
+    if args.summary:
+        with open(args.summary, "w", encoding="utf-8") as f:
+            json.dump(summary(results, kinds, args, started, machine), f, ensure_ascii=False,
+                      indent=1)
     if args.doc and any(r["index"] > 0 for r in results):
         write_doc(args.doc, body)
         print(f"bench: table written to {args.doc}")

@@ -443,6 +443,22 @@ def report(results, args):
     return "\n".join(lines)
 
 
+def summary(results, args, machine):
+    """Per candidate: the last tenth of the samples over the first, and the own process's growth
+    per step, for the tree's PSS, the own private and the own anonymous memory."""
+    keys = ("pss_mb", "own_private_mb", "own_anonymous_mb")
+    return {"machine": machine, "load_at_end": [round(x, 2) for x in os.getloadavg()],
+            "scale": args.scale, "leave_out": args.leave_out,
+            "candidates": {r["kind"]: {
+                "steps": r["steps"], "minutes": round(r["seconds"] / 60, 1),
+                "missed": sum(r["missed"].values()),
+                "first": {k: r["samples"][1][k] for k in keys if len(r["samples"]) > 1},
+                "last": {k: r["samples"][-1][k] for k in keys},
+                "tenth_ratio": {k: tenth_ratio(r["samples"], k) for k in keys},
+                "slope_kb_per_step": {k: slope_kb_per_step(r["samples"], k) for k in keys}}
+                for r in results}}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True)
@@ -456,8 +472,10 @@ def main():
     parser.add_argument("--out", default="build-bench/soak-results")
     parser.add_argument("--doc", default="")
     parser.add_argument("--displays", default="41-44")
+    parser.add_argument("--summary", help="JSON file for the tenths and slopes (bench/both.py)")
     args = parser.parse_args()
 
+    machine = bench.machine_text()
     logdir = os.path.join(args.out, time.strftime("%Y%m%d-%H%M%S"))
     os.makedirs(logdir, exist_ok=True)
     first, last = (int(v) for v in args.displays.split("-"))
@@ -478,6 +496,9 @@ def main():
         json.dump(results, f, indent=1)
     text = report(results, args)
     print(text)
+    if args.summary:
+        with open(args.summary, "w") as f:
+            json.dump(summary(results, args, machine), f, indent=1)
     if args.doc:
         write_doc(args.doc, text)
 
