@@ -68,8 +68,13 @@ def build(generations):
              "preview": load(d, "preview.md"), "start": load(d, "load-start"),
              "end": load(d, "load-end")} for _, d in generations]
     lines = []
+    first_label = (data[0]["bench"] or {}).get("label", "?")
     for name, d in zip(names, data):
         b = d["bench"] or {}
+        if b.get("label", "").startswith("unknown"):
+            # A copy of the tree without its history (the Debian 13 root's) cannot name its
+            # commit; it was copied from the first generation's tree.
+            b["label"] = f"{first_label}, the same tree copied"
         s = d["soak"] or {}
         soak_text = ""
         if s:
