@@ -308,10 +308,17 @@ class Day:
                     os.kill(pid, signal.SIGKILL)
                 except OSError:
                     pass
-            time.sleep(0.5)
-            self.display.xdotool("windowactivate", "--sync", str(self.main))
-            self.display.xdotool("key", "F5")
-            if not (victims and self.events.wait_beyond("load", load, 15)):
+            # On a loaded machine the candidate may learn of the renderer's end only after a
+            # first F5, and then show its "reload" notice: F5 again, as a user would.
+            reloaded = False
+            for _ in range(3):
+                time.sleep(0.5)
+                self.display.xdotool("windowactivate", "--sync", str(self.main))
+                self.display.xdotool("key", "F5")
+                if victims and self.events.wait_beyond("load", load, 5):
+                    reloaded = True
+                    break
+            if not reloaded:
                 self.miss(step)
         # Whatever the step left open (a notice, a leftover dialog) is not counted as a window of
         # the day's work, but a window left over is a miss of the step.
