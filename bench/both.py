@@ -86,7 +86,8 @@ def build(generations):
         lines.append(f"- **{name}**: {b.get('system', '?')}; program {b.get('label', '?')}; "
                      f"{b.get('chromium', '?')}. Run of {b.get('started', '?')}, "
                      f"{b.get('runs', '?')} counted runs per candidate (medians). "
-                     f"Machine: {b.get('machine', '?')}; load average at the start "
+                     f"Machine: {b.get('machine', '?').split('; load average')[0]}; load average "
+                     "(1, 5, 15 min) at the start "
                      f"{uptime_load(d['start'])}, at the end {uptime_load(d['end'])}."
                      + soak_text
                      + (f" Problems: {'; '.join(b['errors'])}." if b.get("errors") else ""))
