@@ -166,6 +166,14 @@ DownloadManager::~DownloadManager()
     }
 }
 
+void DownloadManager::refuse(QWebEngineDownloadRequest *request)
+{
+    // A request cancelled while the engine asks about it stays with the profile, like an
+    // accepted one, until the program ends: it goes once the engine's question is over.
+    request->cancel();
+    request->deleteLater();
+}
+
 void DownloadManager::start(QWebEngineDownloadRequest *request)
 {
     const quint32 id = request->id();
@@ -173,11 +181,13 @@ void DownloadManager::start(QWebEngineDownloadRequest *request)
     // server cannot resume. The retry is refused and the user told: a transfer that broke
     // once is reported, never silently repeated.
     if (m_settled.contains(id)) {
-        request->cancel();
+        refuse(request);
         return;
     }
     if (const auto known = m_entries.find(id); known != m_entries.end()) {
-        request->cancel();
+        if (known->request && known->request != request)
+            known->request->deleteLater();
+        refuse(request);
         known->request = nullptr;
         known->failure = QStringLiteral("网络连接中断");
         finish(id);
@@ -194,13 +204,13 @@ void DownloadManager::start(QWebEngineDownloadRequest *request)
         return;
     m_settled.insert(id);
     if (target.isEmpty()) {
-        request->cancel();
+        refuse(request);
         return;
     }
     m_lastFolder = QFileInfo(target).absolutePath();
     if (const QString problem = folderProblem(m_lastFolder, request->totalBytes());
         !problem.isEmpty()) {
-        request->cancel();
+        refuse(request);
         reportFailure(window, target, problem);
         return;
     }
@@ -296,6 +306,12 @@ void DownloadManager::finish(quint32 id)
     Entry entry = *it;
     m_entries.erase(it);
     m_settled.insert(id);
+    // The profile keeps every request it hands out, and with it the engine's whole record of
+    // the transfer, until the program ends: a day of downloads would pile up. Once the outcome
+    // is taken here nothing refers to it any more (the row keeps its own texts); going, it
+    // also ends a transfer that broke off, so the engine cannot resume it unasked.
+    if (entry.request)
+        entry.request->deleteLater();
     if (!entry.failure.isEmpty()) {
         discard(entry);
         reportFailure(entry, entry.failure);

@@ -100,6 +100,7 @@ private:
     };
 
     void start(QWebEngineDownloadRequest *request);
+    void refuse(QWebEngineDownloadRequest *request);
     QString askTarget(QWebEngineDownloadRequest *request, QWidget *window);
     void showRow(quint32 id);
     void update(quint32 id);

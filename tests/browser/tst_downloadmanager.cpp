@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 
 #include "browsertest.h"
 #include "downloadmanager.h"
@@ -26,6 +28,13 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Download requests the profile still holds: every one that has ended must be gone, or a
+// day of downloads piles up in the engine.
+qsizetype heldRequests(QWebEngineView *view)
+{
+    return view->page()->profile()->findChildren<QWebEngineDownloadRequest *>().size();
 }
 
 DownloadRow *latestRow(QWidget *window)
@@ -88,6 +97,7 @@ void tst_DownloadManager::savesExactlyTheServedBytes()
     QVERIFY2(suggested.endsWith(u"/samples-report.csv"), qPrintable(suggested));
     QVERIFY(QString::fromUtf8(readAll(dir.filePath(QStringLiteral("report.csv"))))
                 .contains(u"S-0001,血清"));
+    QTRY_COMPARE(heldRequests(shell.view), 0);
 }
 
 void tst_DownloadManager::unfinishedDownloadLeavesNoFile_data()
@@ -142,6 +152,7 @@ void tst_DownloadManager::unfinishedDownloadLeavesNoFile()
             QCOMPARE(notice->windowTitle(), testWindowTitle());
         }
     }
+    QTRY_COMPARE(heldRequests(shell.view), 0);
     QVERIFY(!QFile::exists(target));
     QTRY_VERIFY2(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty(),
                  qPrintable(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u", ")));
