@@ -78,6 +78,7 @@ void DownloadRow::showFinished(const QString &state)
     m_progress->setValue(state == u"已完成" ? 100 : m_progress->value());
     m_state->setText(state);
     m_cancel->setEnabled(false);
+    m_finished = true;
 }
 
 QString DownloadRow::state() const
@@ -99,10 +100,33 @@ DownloadsWindow::DownloadsWindow(QWidget *parent)
 
 DownloadsWindow::~DownloadsWindow() = default;
 
+QList<int> downloadRowsToDrop(const QList<bool> &finished, int keep)
+{
+    QList<int> drop;
+    qsizetype left = finished.size();
+    for (qsizetype i = finished.size() - 1; i >= 0 && left > keep; --i) {
+        if (finished[i]) {
+            drop.append(int(i));
+            --left;
+        }
+    }
+    return drop;
+}
+
 DownloadRow *DownloadsWindow::addRow(const QString &target)
 {
     auto *row = new DownloadRow(target, this);
     m_rows->insertWidget(0, row);
+    QList<DownloadRow *> rows;
+    QList<bool> finished;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (auto *shown = qobject_cast<DownloadRow *>(m_rows->itemAt(i)->widget())) {
+            rows.append(shown);
+            finished.append(shown->isFinished());
+        }
+    }
+    for (const int i : downloadRowsToDrop(finished, keptRows))
+        delete rows[i];
     return row;
 }
 

@@ -60,6 +60,8 @@ private slots:
     void folderThatCannotTakeTheFileIsToldAtOnce();
     void folderProblem_data();
     void folderProblem();
+    void rowsToDrop_data();
+    void rowsToDrop();
 };
 
 void tst_DownloadManager::savesExactlyTheServedBytes()
@@ -243,6 +245,32 @@ void tst_DownloadManager::folderProblem()
     QFETCH(QString, problem);
     const QString text = downloadFolderProblem(writable, available, total);
     QVERIFY2(problem.isEmpty() ? text.isEmpty() : text.startsWith(problem), qPrintable(text));
+}
+
+void tst_DownloadManager::rowsToDrop_data()
+{
+    // Rows from the newest; t = ended, f = still running.
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QList<int>>("dropped");
+    QTest::newRow("none") << QString() << 3 << QList<int>{};
+    QTest::newRow("room left") << u"ftt"_s << 3 << QList<int>{};
+    QTest::newRow("one over: the oldest goes") << u"fttt"_s << 3 << QList<int>{3};
+    QTest::newRow("running old rows stay") << u"ftff"_s << 3 << QList<int>{1};
+    QTest::newRow("several over, oldest first") << u"tttttt"_s << 2 << QList<int>{5, 4, 3, 2};
+    QTest::newRow("all running") << u"ffff"_s << 2 << QList<int>{};
+    QTest::newRow("mixed") << u"tftft"_s << 2 << QList<int>{4, 2, 0};
+}
+
+void tst_DownloadManager::rowsToDrop()
+{
+    QFETCH(QString, rows);
+    QFETCH(int, keep);
+    QFETCH(QList<int>, dropped);
+    QList<bool> finished;
+    for (const QChar c : rows)
+        finished.append(c == u't');
+    QCOMPARE(downloadRowsToDrop(finished, keep), dropped);
 }
 
 void tst_DownloadManager::runningDownloadsAreCounted()
