@@ -135,6 +135,39 @@ function go() {{
 </script>""")
 
 
+def report_page(rows):
+    """A result report of rows table rows, as a LIMS prints them."""
+    body = "".join(f"<tr><td>S-{i:04d}</td><td>血清</td><td>谷丙转氨酶</td><td>{i % 97 + 3} U/L</td><td>合格</td></tr>"
+                   for i in range(1, rows + 1))
+    return page("检验结果报告", "<h1 style=\"background:#fd0\">检验结果报告 QLREPORT</h1>"
+                "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" style=\"width:100%\">"
+                "<tr><th>样品</th><th>类型</th><th>项目</th><th>结果</th><th>结论</th></tr>"
+                f"{body}</table>")
+
+
+def report_pdf(text="QLPDFREPORT S-0001"):
+    """A one-page A4 PDF report, as a LIMS server sends one."""
+    stream = f"BT /F1 24 Tf 72 760 Td ({text}) Tj ET".encode("latin-1")
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        b"<< /Length " + str(len(stream)).encode() + b" >>\nstream\n" + stream + b"\nendstream",
+    ]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += f"{number} 0 obj\n".encode() + body + b"\nendobj\n"
+    xref = len(out)
+    out += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode()
+    for offset in offsets:
+        out += f"{offset:010d} 00000 n \n".encode()
+    out += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n".encode()
+    return bytes(out)
+
+
 FIXTURE_PAGES = {
     # A field that logs the keys it receives, for the key-routing tests.
     "/keys": page("按键", """
@@ -166,6 +199,23 @@ document.addEventListener('keydown', e => {
 <script>window.addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });</script>"""),
     "/fullscreen": page("全屏", """<div id="box" style="background:#cde;padding:40px" onclick="this.requestFullscreen()">质控图（点击全屏）</div>"""),
     "/print": page("打印报告", """<h1 style="background:#fd0">检验报告 QLREPORT</h1><p>样品 S-0001 合格</p>"""),
+    # A label: the page sets its own paper.
+    "/label": page("样品标签", """<style>@page { size: 50mm 25mm; margin: 2mm; } body { margin: 0; }</style>
+<p style="font-size:10pt;margin:0">LABEL S-0001</p>"""),
+    # A page that sets its own margins but leaves the paper to the user.
+    "/margins": page("页边距", """<style>@page { margin: 30mm 25mm; } body { margin: 0; }</style>
+<p style="margin:0">MARGINTEXT</p>"""),
+    # Opens a report window that prints itself and closes, as LIMS reports do.
+    "/report-window": page("报告", """<button id="open" onclick="window.open('print-close', '_blank', 'width=600,height=500')">打开报告</button>
+<a id="pdf" href="report.pdf" target="_blank">PDF 报告</a>"""),
+    "/print-close": page("自动打印报告", """<h1>检验报告 POPUPREPORT</h1>
+<script>window.addEventListener('load', () => { window.print(); window.close(); });</script>"""),
+    # print() again and again, as a page stuck in a loop would.
+    "/print-loop": page("循环打印", """<p>LOOPREPORT</p>
+<script>window.calls = 0; function loop(n) { for (let i = 0; i < n; i++) { window.print(); window.calls++; } }</script>"""),
+    # A frame with a print button of its own.
+    "/frame-print": page("框架打印", """<p>OUTERPAGE</p>
+<iframe id="frame" style="width:500px;height:200px" srcdoc="<p>FRAMEONLY</p><button id='p' onclick='print()'>打印</button>"></iframe>"""),
     "/perm": page("权限", """<p id="state"></p>"""),
 }
 
@@ -243,6 +293,11 @@ class Handler(BaseHTTPRequestHandler):
         if sub == "/opener":
             count = max(1, min(int(query.get("count", ["1"])[0]), 500))
             return self.send(200, opener_page(query.get("kind", [""])[0], "timer" in query, count))
+        if sub == "/report":
+            return self.send(200, report_page(max(1, min(int(query.get("rows", ["200"])[0]), 5000))))
+        if sub == "/report.pdf":
+            return self.send(200, report_pdf(), "application/pdf",
+                             [("Content-Disposition", "inline; filename=\"report.pdf\"")])
         if sub in FIXTURE_PAGES:
             return self.send(200, FIXTURE_PAGES[sub])
         return self.send(404, page("未找到", "<h1>404 未找到</h1>"))

@@ -90,7 +90,9 @@ void applyHostSettings(QWebEngineSettings *s)
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, true);
     s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     s->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
-    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // The engine's PDF viewer needs plugins on; Qt 6 brings no other plugin (no Flash, no NPAPI),
+    // so nothing else comes in with it.
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     s->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
     // A file dropped beside the page's drop targets would replace the application with the
@@ -145,32 +147,5 @@ void configureProfile(QWebEngineProfile *profile)
 })();)JS"));
     profile->scripts()->insert(guard);
 
-    // Only the main frame's print() cancels a running print job of the engine. A page may still
-    // replace print() with its own, as pages do; only the engine's own print() is held.
-    QWebEngineScript printHold;
-    printHold.setName(QStringLiteral("print-hold"));
-    printHold.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    printHold.setWorldId(QWebEngineScript::MainWorld);
-    printHold.setRunsOnSubFrames(false);
-    printHold.setSourceCode(QStringLiteral(R"JS((() => {
-  const print = window.print;
-  let held = false;
-  Object.defineProperty(window, 'print', {
-    configurable: true, writable: true, enumerable: true,
-    value: function print_() { if (!held) print.call(window); },
-  });
-  Object.defineProperty(window, Symbol.for('quorlims.holdPrint'), {
-    configurable: false, writable: false, enumerable: false,
-    value: (on) => { held = !!on; return true; },
-  });
-})();)JS"));
-    profile->scripts()->insert(printHold);
     profile->setUrlRequestInterceptor(new RequestGuard(profile));
-}
-
-QString holdPagePrintScript(bool hold)
-{
-    return QStringLiteral(
-               "(f => typeof f === 'function' && f(%1))(window[Symbol.for('quorlims.holdPrint')])")
-        .arg(hold ? QStringLiteral("true") : QStringLiteral("false"));
 }

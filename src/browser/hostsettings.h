@@ -21,9 +21,3 @@ void configureProfile(QWebEngineProfile *profile);
 // The engine reports none ending; a request a page starts as it goes (a beacon) is known only to
 // have left once the program has run on a while.
 quint64 requestsStarted();
-
-// Script for the page's main world that holds back (hold) or lets through again the page's own
-// window.print(). While the program prints, a print() from the page would make the engine drop
-// the running job without ever reporting its end. Evaluates to true where the hold is in place
-// (not on pages the program's scripts don't reach, such as the engine's error pages).
-QString holdPagePrintScript(bool hold);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "pagerules.h"
+#include "printpipeline.h"
 #include "tembeddedwb.h"
 
 PopupWindow::PopupWindow(BrowserContext &context, QWidget *owner,
@@ -91,13 +92,25 @@ void PopupWindow::closeEvent(QCloseEvent *event)
         if (auto *dialog = qobject_cast<QDialog *>(job))
             dialog->reject();
     }
-    if (m_jobs.isEmpty())
+    // A report window that prints and closes itself (window.print(); window.close();) is out
+    // of sight now; the page that makes the PDF lives until the PDF has come.
+    PrintPipeline *print = m_view->printPipeline();
+    if (print->isMakingPdf()) {
+        m_waitingForPdf = true;
+        connect(print, &PrintPipeline::pdfEnded, this,
+                [this] {
+                    m_waitingForPdf = false;
+                    jobEnded(nullptr);
+                },
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+    if (m_jobs.isEmpty() && !m_waitingForPdf)
         deleteLater();
 }
 
 void PopupWindow::jobEnded(QObject *job)
 {
     m_jobs.remove(job);
-    if (m_closing && m_jobs.isEmpty())
+    if (m_closing && m_jobs.isEmpty() && !m_waitingForPdf)
         deleteLater();
 }

@@ -50,4 +50,5 @@ private:
     QSet<QObject *> m_jobs;
     bool m_geometryRequested = false;
     bool m_closing = false;
+    bool m_waitingForPdf = false; // closed while its page makes a PDF
 };

@@ -11,10 +11,10 @@ class BrowserContext;
 class ServerWatch;
 class SiteZoom;
 class FindBar;
-class QPrinter;
 class QWebEngineFullScreenRequest;
 class QWebEngineNewWindowRequest;
 class PopupWindow;
+class PrintPipeline;
 class WebPage;
 
 // The view that shows the laboratory web application, with the behaviour a user expects of a
@@ -53,7 +53,9 @@ public:
     // Zoom per site, and the notice while the server cannot be reached; null before attach().
     SiteZoom *siteZoom() const { return m_zoom; }
     ServerWatch *serverWatch() const { return m_serverWatch; }
-    bool isPrinting() const { return m_printing; }
+    // A print job of this view is being made or previewed.
+    bool isPrinting() const;
+    PrintPipeline *printPipeline() const { return m_print; }
 
 signals:
     // A new top-level window was opened for a page of this view.
@@ -67,6 +69,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     // Each concern connects to the page in its own file.
@@ -83,11 +86,6 @@ private:
     void openFindBar();
     void setFullScreen(bool on);
     void handleFullScreenRequest(QWebEngineFullScreenRequest request);
-    // viewprint.cpp
-    void printWithPreview();
-    void holdPagePrint(bool hold);
-    void renderForPrinter(QPrinter *printer);
-    void saveAsPdf(QPrinter *printer, QWidget *dialogParent);
     // viewrecovery.cpp
     void showRendererGone(const QString &reason);
     void hideRendererGone();
@@ -101,6 +99,7 @@ private:
     WebPage *m_page = nullptr;
     SiteZoom *m_zoom = nullptr;
     ServerWatch *m_serverWatch = nullptr;
+    PrintPipeline *m_print = nullptr;
     QPointer<QWidget> m_watchedParent;
     FindBar *m_findBar = nullptr;
     QWidget *m_goneNotice = nullptr;
@@ -113,7 +112,6 @@ private:
 
     QString m_certificatePage; // our explanation, until the engine's error page has come
     QUrl m_certificateUrl;
-    bool m_printing = false;
     bool m_loading = false;
     bool m_fullScreen = false;
     bool m_pageFullScreen = false;

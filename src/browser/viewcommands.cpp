@@ -6,6 +6,7 @@
 #include <QWebEngineFullScreenRequest>
 
 #include "findbar.h"
+#include "printpipeline.h"
 #include "serverwatch.h"
 #include "sitezoom.h"
 #include "webpage.h"
@@ -107,7 +108,8 @@ void TEmbeddedWB::triggerBrowserAction(BrowserAction action)
         openFindBar();
         break;
     case BrowserAction::Print:
-        printWithPreview();
+        if (m_print)
+            m_print->printPage();
         break;
     case BrowserAction::ZoomIn:
         if (m_zoom)

@@ -1,0 +1,284 @@
+#include "printpipeline.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWidget>
+
+#include "browsercontext.h"
+#include "printpreview.h"
+#include "printpreviewrules.h"
+#include "tembeddedwb.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The page's type and its CSS @page margins in millimetres ([top, right, bottom, left], null
+// where none is declared). The engine lays out with the margins it is given and ignores the
+// page's own, so they are read here and passed on.
+const QString pageFactsScript = uR"JS((() => {
+  const mm = (value) => {
+    if (!value || value === 'auto' || value.endsWith('%')) return null;
+    const probe = document.createElement('div');
+    probe.style.position = 'absolute';
+    probe.style.visibility = 'hidden';
+    probe.style.width = value;
+    if (!probe.style.width || !document.documentElement) return null;
+    document.documentElement.appendChild(probe);
+    const px = probe.getBoundingClientRect().width;
+    probe.remove();
+    return px * 25.4 / 96;
+  };
+  let margins = null;
+  const visit = (rules) => {
+    for (const rule of rules) {
+      if (rule instanceof CSSPageRule && !rule.selectorText) {
+        const s = rule.style;
+        const m = [s.marginTop, s.marginRight, s.marginBottom, s.marginLeft].map(mm);
+        if (m.some((v) => v !== null)) margins = m;
+      } else if (rule instanceof CSSMediaRule && /print|all/.test(rule.media.mediaText)) {
+        visit(rule.cssRules);
+      }
+    }
+  };
+  for (const sheet of Array.from(document.styleSheets)) {
+    try { visit(sheet.cssRules); } catch (e) { /* another site's style sheet */ }
+  }
+  return [document.contentType, margins];
+})())JS"_s;
+
+// The served PDF, read as the page received it (same session, from the cache where it can),
+// into a data: address the program then decodes.
+const QString fetchPdfScript = uR"JS((() => {
+  const key = Symbol.for('quorlims.servedPdf');
+  window[key] = { state: 'pending' };
+  fetch(location.href, { credentials: 'include', cache: 'force-cache' })
+    .then((r) => { if (!r.ok) throw new Error(String(r.status)); return r.blob(); })
+    .then((blob) => new Promise((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result);
+      reader.onerror = () => reject(reader.error);
+      reader.readAsDataURL(blob);
+    }))
+    .then((url) => { window[key] = { state: 'done', url }; })
+    .catch((e) => { window[key] = { state: 'failed', reason: String(e) }; });
+  return true;
+})())JS"_s;
+
+const QString takePdfScript = uR"JS((() => {
+  const key = Symbol.for('quorlims.servedPdf');
+  const job = window[key];
+  if (!job || job.state === 'pending') return job ? 'pending' : 'failed';
+  delete window[key];
+  return job.state === 'done' ? job.url : 'failed';
+})())JS"_s;
+
+constexpr QMarginsF defaultMarginsMm(10, 10, 10, 10);
+
+} // namespace
+
+PrintPipeline::PrintPipeline(QWebEnginePage *page, QWidget *view)
+    : QObject(page)
+    , m_page(page)
+    , m_view(view)
+{
+    m_deadline.setSingleShot(true);
+    m_deadline.setInterval(pdfTimeoutMs);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        ++m_serial; // whatever the engine still sends for this job is dropped
+        fail(tr("网页在规定时间内没有生成打印内容（PDF）。"));
+    });
+    // Requests come from inside the engine's call; the job is claimed at once (so a window that
+    // closes itself right after print() waits for it) and started after the call has returned.
+    routePrintRequests(page, [this](const PrintSource &source) { print(source); });
+}
+
+PrintPipeline::~PrintPipeline()
+{
+    ++m_serial;
+    if (m_preview)
+        m_preview->setRelayoutAvailable(false);
+}
+
+void PrintPipeline::printPage()
+{
+    print(mainFramePrintSource(m_page));
+}
+
+void PrintPipeline::print(const PrintSource &source)
+{
+    if (m_preview) {
+        m_preview->show();
+        m_preview->raise();
+        m_preview->activateWindow();
+        return;
+    }
+    if (m_making)
+        return; // its preview is on the way
+    m_making = true;
+    m_source = source;
+    const int serial = ++m_serial;
+    m_deadline.start();
+    QTimer::singleShot(0, this, [this, serial] {
+        if (serial == m_serial)
+            start(m_source);
+    });
+}
+
+void PrintPipeline::start(const PrintSource &source)
+{
+    if (!source.mainFrame) {
+        makePdf(source, QPageLayout());
+        return;
+    }
+    const int serial = m_serial;
+    QPointer<PrintPipeline> alive(this);
+    m_page->runJavaScript(pageFactsScript, QWebEngineScript::ApplicationWorld,
+                          [alive, serial, source](const QVariant &facts) {
+                              if (!alive || serial != alive->m_serial)
+                                  return;
+                              const QVariantList list = facts.toList();
+                              if (!list.isEmpty()
+                                  && list.first().toString() == u"application/pdf"_s) {
+                                  alive->fetchServedPdf();
+                                  return;
+                              }
+                              QPageLayout layout = alive->defaultLayout();
+                              layout.setMargins(pageMarginsFrom(list.value(1), layout.margins()));
+                              alive->makePdf(source, layout);
+                          });
+}
+
+void PrintPipeline::makePdf(const PrintSource &source, const QPageLayout &layout)
+{
+    const int serial = m_serial;
+    QPointer<PrintPipeline> alive(this);
+    // The answer can come while the page is being destroyed: only a live pipeline takes it.
+    source.makePdf(layout, [alive, serial, layout](const QByteArray &pdf) {
+        if (alive)
+            QTimer::singleShot(0, alive, [alive, serial, pdf, layout] {
+                if (alive)
+                    alive->pdfArrived(serial, pdf, layout);
+            });
+    });
+}
+
+void PrintPipeline::fetchServedPdf()
+{
+    const int serial = m_serial;
+    m_page->runJavaScript(fetchPdfScript, QWebEngineScript::ApplicationWorld);
+    QTimer::singleShot(100, this, [this, serial] { pollServedPdf(serial); });
+}
+
+void PrintPipeline::pollServedPdf(int serial)
+{
+    if (serial != m_serial)
+        return;
+    QPointer<PrintPipeline> alive(this);
+    m_page->runJavaScript(takePdfScript, QWebEngineScript::ApplicationWorld,
+                          [alive, serial](const QVariant &answer) {
+                              if (!alive || serial != alive->m_serial)
+                                  return;
+                              const QString text = answer.toString();
+                              if (text == u"pending"_s) {
+                                  QTimer::singleShot(100, alive,
+                                                     [alive, serial] { alive->pollServedPdf(serial); });
+                                  return;
+                              }
+                              const qsizetype comma = text.indexOf(u',');
+                              QByteArray pdf;
+                              if (text.startsWith(u"data:"_s) && comma > 0)
+                                  pdf = QByteArray::fromBase64(text.mid(comma + 1).toLatin1());
+                              alive->pdfArrived(serial, pdf, QPageLayout());
+                          });
+}
+
+void PrintPipeline::pdfArrived(int serial, const QByteArray &pdf, const QPageLayout &layout)
+{
+    if (serial != m_serial)
+        return;
+    const bool relayout = m_preview != nullptr;
+    endMaking();
+    if (relayout) {
+        if (pdf.isEmpty())
+            m_preview->setRelayoutAvailable(false, tr("网页没有按新的纸张生成打印内容（PDF）。"));
+        else
+            m_preview->setPdf(pdf, layout);
+        return;
+    }
+    if (pdf.isEmpty() || !pdf.startsWith("%PDF")) {
+        fail(tr("网页没有生成打印内容（PDF）。"));
+        return;
+    }
+    const QString title = m_page->title();
+    m_preview = new PrintPreview(pdf, title, layout, owner());
+    if (!m_source.mainFrame || !layout.isValid())
+        m_preview->setRelayoutAvailable(false);
+    connect(m_preview, &PrintPreview::layoutRequested, this, &PrintPipeline::relayout);
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+}
+
+void PrintPipeline::relayout(const QPageLayout &layout)
+{
+    if (m_making || !m_preview)
+        return;
+    m_making = true;
+    ++m_serial;
+    m_deadline.start();
+    makePdf(m_source, layout);
+}
+
+void PrintPipeline::endMaking()
+{
+    m_deadline.stop();
+    if (!m_making)
+        return;
+    m_making = false;
+    emit pdfEnded();
+}
+
+void PrintPipeline::fail(const QString &reason)
+{
+    endMaking();
+    if (m_preview) {
+        // Only a new paper failed: the preview keeps the PDF it has.
+        m_preview->setRelayoutAvailable(false, reason);
+        return;
+    }
+    emit failed(reason);
+    auto *box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                                tr("无法打印：%1\n\n可以稍后再试一次。").arg(reason),
+                                QMessageBox::Ok, owner());
+    box->setObjectName(u"PrintFailedNotice"_s);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowIcon(QApplication::windowIcon());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+QWidget *PrintPipeline::owner() const
+{
+    // The program's window: a window the page can close never owns a dialog of the program.
+    if (const auto *view = qobject_cast<const TEmbeddedWB *>(m_view.data()))
+        if (view->context() && view->context()->programWindow())
+            return view->context()->programWindow();
+    QWidget *top = m_view ? m_view->window() : nullptr;
+    while (top && top->parentWidget())
+        top = top->parentWidget()->window();
+    return top;
+}
+
+QPageLayout PrintPipeline::defaultLayout() const
+{
+    QPageSize paper = QPrinterInfo::defaultPrinter().defaultPageSize();
+    if (!paper.isValid())
+        paper = QPageSize(QPageSize::A4);
+    return QPageLayout(paper, QPageLayout::Portrait, defaultMarginsMm, QPageLayout::Millimeter);
+}

@@ -1,0 +1,203 @@
+#include "printpreviewpages.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int pageGap = 12; // between pages and around them, in pixels
+// Two screens' worth of pages: enough to scroll back and forth without drawing again, small
+// enough that a page at 200 % on a high-resolution screen keeps the total at tens of megabytes.
+constexpr int maxCachedPages = 4;
+
+} // namespace
+
+PdfPageList::PdfPageList(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    viewport()->setAutoFillBackground(true);
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    viewport()->setPalette(palette);
+    verticalScrollBar()->setSingleStep(40);
+}
+
+PdfPageList::~PdfPageList() = default;
+
+void PdfPageList::setDocument(QPdfDocument *document)
+{
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
+    m_document = document;
+    m_pagesDrawn = 0;
+    m_firstShown = false;
+    m_lastCurrent = -1;
+    if (m_document)
+        connect(m_document, &QPdfDocument::pageCountChanged, this, [this] {
+            dropCache();
+            relayout();
+        });
+    dropCache();
+    relayout();
+    verticalScrollBar()->setValue(0);
+}
+
+void PdfPageList::setZoom(qreal zoom)
+{
+    if (qFuzzyCompare(zoom + 1, m_zoom + 1))
+        return;
+    const int page = currentPage();
+    m_zoom = zoom;
+    dropCache();
+    relayout();
+    scrollToPage(page);
+}
+
+int PdfPageList::currentPage() const
+{
+    if (m_tops.isEmpty())
+        return 0;
+    const int y = verticalScrollBar()->value() + viewport()->height() / 3;
+    const auto next = std::upper_bound(m_tops.begin(), m_tops.end(), y);
+    return std::max(0, int(next - m_tops.begin()) - 1);
+}
+
+void PdfPageList::scrollToPage(int page)
+{
+    if (page >= 0 && page < m_tops.size())
+        verticalScrollBar()->setValue(m_tops.at(page) - pageGap);
+}
+
+qint64 PdfPageList::cachedBytes() const
+{
+    qint64 bytes = 0;
+    for (const Drawn &d : m_cache)
+        bytes += d.image.sizeInBytes();
+    return bytes;
+}
+
+qreal PdfPageList::effectiveZoom() const
+{
+    if (m_zoom > 0 || !m_document || m_document->pageCount() == 0)
+        return m_zoom > 0 ? m_zoom : 1.0;
+    qreal widest = 1;
+    // The first pages tell the width; a long document is not walked for it.
+    for (int i = 0; i < std::min(m_document->pageCount(), 8); ++i)
+        widest = std::max(widest, m_document->pagePointSize(i).width());
+    const qreal available = std::max(50, viewport()->width() - 2 * pageGap);
+    return available / (widest * logicalDpiX() / 72.0);
+}
+
+QSize PdfPageList::pageSizePx(int page) const
+{
+    const QSizeF points = m_document->pagePointSize(page);
+    const qreal scale = effectiveZoom() * logicalDpiX() / 72.0;
+    return QSize(std::max(1, qRound(points.width() * scale)),
+                 std::max(1, qRound(points.height() * scale)));
+}
+
+void PdfPageList::relayout()
+{
+    m_tops.clear();
+    int y = pageGap;
+    int widest = 0;
+    const int pages = m_document ? m_document->pageCount() : 0;
+    m_tops.reserve(pages);
+    for (int i = 0; i < pages; ++i) {
+        const QSize size = pageSizePx(i);
+        m_tops.append(y);
+        y += size.height() + pageGap;
+        widest = std::max(widest, size.width());
+    }
+    m_height = y;
+    verticalScrollBar()->setRange(0, std::max(0, m_height - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    horizontalScrollBar()->setRange(0, std::max(0, widest + 2 * pageGap - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    viewport()->update();
+}
+
+void PdfPageList::dropCache()
+{
+    m_cache.clear();
+}
+
+QImage PdfPageList::pageImage(int page, const QSize &size)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size) * dpr).toSize();
+    for (qsizetype i = 0; i < m_cache.size(); ++i) {
+        if (m_cache.at(i).page == page && m_cache.at(i).image.size() == pixels) {
+            m_cache.move(i, m_cache.size() - 1);
+            return m_cache.last().image;
+        }
+    }
+    // The engine draws on transparency; paper is white.
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        const QImage drawn = m_document->render(page, pixels);
+        QPainter painter(&image);
+        painter.drawImage(0, 0, drawn);
+    }
+    image.setDevicePixelRatio(dpr);
+    ++m_pagesDrawn;
+    while (m_cache.size() >= maxCachedPages)
+        m_cache.removeFirst();
+    m_cache.append({page, image});
+    return image;
+}
+
+void PdfPageList::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    if (!m_document || m_tops.isEmpty())
+        return;
+    const int top = verticalScrollBar()->value();
+    const int left = horizontalScrollBar()->value();
+    const QRect visible = event->rect().translated(left, top);
+    auto it = std::upper_bound(m_tops.begin(), m_tops.end(), visible.top());
+    int page = std::max(0, int(it - m_tops.begin()) - 1);
+    for (; page < m_tops.size() && m_tops.at(page) <= visible.bottom(); ++page) {
+        const QSize size = pageSizePx(page);
+        const int x = std::max(pageGap, (viewport()->width() - size.width()) / 2);
+        const QRect placed(QPoint(x, m_tops.at(page)), size);
+        if (!placed.intersects(visible))
+            continue;
+        const QRect onScreen = placed.translated(-left, -top);
+        painter.fillRect(onScreen.translated(2, 2), QColor(0x50, 0x50, 0x50));
+        painter.drawImage(onScreen.topLeft(), pageImage(page, size));
+    }
+    if (!m_firstShown) {
+        m_firstShown = true;
+        emit firstPageShown();
+    }
+}
+
+void PdfPageList::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    // A view at the top stays at the top (the first layout happens at whatever size came first).
+    const int page = verticalScrollBar()->value() > 0 ? currentPage() : 0;
+    if (m_zoom <= 0)
+        dropCache();
+    relayout();
+    if (m_zoom <= 0)
+        scrollToPage(page);
+}
+
+void PdfPageList::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    const int page = currentPage();
+    if (page != m_lastCurrent) {
+        m_lastCurrent = page;
+        emit currentPageChanged(page);
+    }
+}

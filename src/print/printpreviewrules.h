@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPair>
+#include <QSizeF>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+#include "printrequest.h"
+
+// The pages the user typed ("1-3, 5", "2-" or "-4"; empty means every page), as sorted, merged
+// 1-based inclusive ranges within pageCount; nullopt when the text is not a list of pages that
+// exist. An empty list means every page.
+std::optional<QList<QPair<int, int>>> parsePageRanges(const QString &text, int pageCount);
+
+// How many pages the ranges print once (every page when empty).
+int pagesInRanges(const QList<QPair<int, int>> &ranges, int pageCount);
+
+// Whether the page chose its own paper (CSS @page size): the first page of the PDF it made
+// differs from the paper it was asked for by more than 1 mm in either direction.
+bool documentSetsPaper(const QSizeF &firstPagePoints, const QPageLayout &requested);
+
+// Whether the paper or orientation chosen in the preview needs a new PDF from the page.
+bool needsNewPdf(bool documentSetsPaper, const QPageLayout &current, const QPageLayout &wanted);
+
+// The margins the page declares in its CSS @page rule, as the engine's script reports them
+// ([top, right, bottom, left] in millimetres, null where not declared); each side not declared
+// keeps fallback. The engine itself lays out with the margins it is given and ignores the
+// page's own.
+QMarginsF pageMarginsFrom(const QVariant &declared, const QMarginsF &fallback);
+
+// What the preview says when a print job has ended.
+QString printOutcomeText(PrintOutcome outcome, const QString &reason, const QString &printer);
+
+// "210×297 毫米" for a page size in points, rounded to whole millimetres.
+QString paperSizeText(const QSizeF &points);
