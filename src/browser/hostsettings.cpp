@@ -11,6 +11,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 #include "pagerules.h"
+#include "printpipeline.h"
 
 namespace {
 
@@ -147,5 +148,6 @@ void configureProfile(QWebEngineProfile *profile)
 })();)JS"));
     profile->scripts()->insert(guard);
 
+    installPrintScripts(profile);
     profile->setUrlRequestInterceptor(new RequestGuard(profile));
 }

@@ -5,6 +5,8 @@
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineScript>
 #include <QWidget>
 
@@ -79,7 +81,40 @@ const QString takePdfScript = uR"JS((() => {
 
 constexpr QMarginsF defaultMarginsMm(10, 10, 10, 10);
 
+// The engine holds a print() made while the page is still loading (a report window's script
+// that runs "window.print(); window.close();" as it loads) until the load has finished, and a
+// close before then loses the print. After such a print() the close waits for the load.
+const QString printBeforeCloseScript = uR"JS((() => {
+  let printAsked = false;
+  const print = window.print;
+  const close = window.close;
+  Object.defineProperty(window, 'print', {
+    configurable: true, writable: true, enumerable: true,
+    value: function print_() { printAsked = true; return print.call(window); },
+  });
+  Object.defineProperty(window, 'close', {
+    configurable: true, writable: true, enumerable: true,
+    value: function close_() {
+      if (!printAsked) return close.call(window);
+      const later = () => setTimeout(() => close.call(window), 0);
+      if (document.readyState === 'complete') later();
+      else window.addEventListener('load', later, { once: true });
+    },
+  });
+})())JS"_s;
+
 } // namespace
+
+void installPrintScripts(QWebEngineProfile *profile)
+{
+    QWebEngineScript script;
+    script.setName(u"print-before-close"_s);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(printBeforeCloseScript);
+    profile->scripts()->insert(script);
+}
 
 PrintPipeline::PrintPipeline(QWebEnginePage *page, QWidget *view)
     : QObject(page)

@@ -5,9 +5,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfDocument>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -27,6 +24,7 @@
 #include "findbar.h"
 #include "fixtureserver.h"
 #include "hostsettings.h"
+#include "printpreview.h"
 #include "tembeddedwb.h"
 
 using namespace Qt::StringLiterals;
@@ -53,7 +51,6 @@ private slots:
     void failuresRecoverWithF5();
     void pageFullScreenRequestAndEscape();
     void hungPageLetsCloseQueryAnswer();
-    void printsAsSeenOrSavesPdf();
     void webPageCannotReadProgramResources();
     void longPageDialogFitsTheScreen_data();
     void longPageDialogFitsTheScreen();
@@ -395,13 +392,6 @@ void tst_TEmbeddedWB::accelerators()
         QVERIFY(started.wait(5000));
         loaded.clear();
     }
-    bool sawPreview = false;
-    if (effect == Effect::PrintPreview) {
-        whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
-            sawPreview = true;
-            dialog->reject();
-        });
-    }
 
     pressKey(shell.view, xkey, Qt::Key(key), mods);
 
@@ -427,10 +417,14 @@ void tst_TEmbeddedWB::accelerators()
         QTest::keyClick(shell.view->findBar()->field(), Qt::Key_Escape);
         QVERIFY(!shell.view->findBar()->isVisible());
         break;
-    case Effect::PrintPreview:
-        QTRY_VERIFY(sawPreview);
+    case Effect::PrintPreview: {
+        PrintPreview *preview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (preview = shell.window.findChild<PrintPreview *>()) && preview->isVisible(), 20000);
+        preview->close();
         QTRY_VERIFY(!shell.view->isPrinting());
         break;
+    }
     case Effect::ZoomedIn:
         QTRY_VERIFY(shell.view->zoomFactor() > 1.05);
         break;
@@ -582,86 +576,6 @@ void tst_TEmbeddedWB::hungPageLetsCloseQueryAnswer()
     QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
     QTRY_VERIFY(!guard);
     qInfo("close query answered and window gone after %lld ms", clock.elapsed());
-}
-
-void tst_TEmbeddedWB::printsAsSeenOrSavesPdf()
-{
-    FixtureServer server;
-    Shell shell;
-    QVERIFY(openShell(shell, server.url(QStringLiteral("/print"))));
-    QTemporaryDir dir;
-    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
-    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
-    int previews = 0;
-
-    // "Save as PDF" in the preview: the engine's own PDF, text kept.
-    auto savedLoads = [&saved] {
-        QPdfDocument pdf;
-        return pdf.load(saved) == QPdfDocument::Error::None && pdf.pageCount() > 0;
-    };
-    bool printingWhileOpen = false;
-    whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
-        ++previews;
-        printingWhileOpen = shell.view->isPrinting();
-        whenModal<QFileDialog>([&](QFileDialog *files) { chooseFile(files, saved); });
-        preview->findChild<QAction *>(QStringLiteral("SaveAsPdf"))->trigger();
-        whenReady(savedLoads, [preview] { preview->close(); });
-    });
-    shell.view->page()->runJavaScript(QStringLiteral("window.print()"));
-    QTRY_VERIFY_WITH_TIMEOUT(previews == 1 && !shell.view->isPrinting() && savedLoads(), 30000);
-    QVERIFY(printingWhileOpen);
-    QPdfDocument savedPdf;
-    QCOMPARE(savedPdf.load(saved), QPdfDocument::Error::None);
-    QVERIFY(savedPdf.getAllText(0).text().contains(u"QLREPORT"));
-
-    // Printing, with a PDF printer in place of paper. The page's own print() while the preview
-    // is open reaches neither the engine (which would drop the running job without ever
-    // reporting its end, and the preview would wait for good) nor a second preview.
-    int pageRequests = 0;
-    connect(shell.view->page(), &QWebEnginePage::printRequested, shell.view,
-            [&pageRequests] { ++pageRequests; });
-    bool pagePrinted = false;
-    whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
-        ++previews;
-        shell.view->page()->runJavaScript(QStringLiteral("window.print(); true"),
-                                          [&pagePrinted](const QVariant &) { pagePrinted = true; });
-        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-        preview->printer()->setOutputFileName(printed);
-        whenModal<QPrintDialog>([](QPrintDialog *dialog) { dialog->accept(); });
-        for (QAction *action : preview->findChildren<QAction *>()) {
-            if (action->text() == QPrintPreviewDialog::tr("Print")) {
-                action->trigger();
-                break;
-            }
-        }
-    });
-    QTest::keyClick(shell.view->focusProxy(), Qt::Key_P, Qt::ControlModifier);
-    QPdfDocument printedPdf;
-    QTRY_VERIFY_WITH_TIMEOUT(previews == 2 && !shell.view->isPrinting()
-                                 && printedPdf.load(printed) == QPdfDocument::Error::None,
-                             30000);
-    QCOMPARE(previews, 2);
-    QVERIFY(pagePrinted);
-    QCOMPARE(pageRequests, 0);
-    QVERIFY(printedPdf.pageCount() >= 1);
-    // Printed as seen: the heading's yellow background is on the paper.
-    const QImage page = printedPdf.render(0, QSize(600, 850));
-    bool yellow = false;
-    for (int y = 0; y < page.height() && !yellow; y += 2)
-        for (int x = 0; x < page.width() && !yellow; x += 2) {
-            const QColor c = page.pixelColor(x, y);
-            yellow = c.red() > 230 && c.green() > 200 && c.blue() < 60;
-        }
-    QVERIFY(yellow);
-
-    // The hold ends with the preview: the page's print() is heard again.
-    whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
-        ++previews;
-        preview->close();
-    });
-    shell.view->page()->runJavaScript(QStringLiteral("window.print()"));
-    QTRY_VERIFY_WITH_TIMEOUT(previews == 3 && !shell.view->isPrinting(), 30000);
-    QCOMPARE(pageRequests, 1);
 }
 
 void tst_TEmbeddedWB::webPageCannotReadProgramResources()

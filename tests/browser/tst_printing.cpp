@@ -1,0 +1,351 @@
+#include <QBuffer>
+#include <QComboBox>
+#include <QMenu>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPdfDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineProfile>
+
+#include "browsertest.h"
+#include "fixtureserver.h"
+#include "popupwindow.h"
+#include "printpipeline.h"
+#include "printpreview.h"
+#include "tembeddedwb.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The one preview of the program, once it is on the screen.
+PrintPreview *waitForPreview(int timeoutMs = 30000)
+{
+    PrintPreview *found = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    while (!found && clock.elapsed() < timeoutMs) {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *preview = qobject_cast<PrintPreview *>(top); preview && preview->isVisible())
+                found = preview;
+        if (!found)
+            QTest::qWait(50);
+    }
+    return found;
+}
+
+int previewCount()
+{
+    int count = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        count += qobject_cast<PrintPreview *>(top) != nullptr;
+    return count;
+}
+
+QString allText(QPdfDocument *pdf)
+{
+    QString text;
+    for (int i = 0; i < pdf->pageCount(); ++i)
+        text += pdf->getAllText(i).text();
+    return text;
+}
+
+// Where the first ink is on page 0, in millimetres from the top left.
+QPointF firstInk(QPdfDocument *pdf)
+{
+    const QSizeF points = pdf->pagePointSize(0);
+    const QImage page = pdf->render(0, (points * 2).toSize());
+    int left = page.width(), top = page.height();
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixelColor(x, y).alpha() > 128 && page.pixelColor(x, y).lightness() < 128) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    return {left / 2.0 * 25.4 / 72, top / 2.0 * 25.4 / 72};
+}
+
+void closePreview(PrintPreview *preview)
+{
+    QPointer<PrintPreview> alive(preview);
+    preview->close();
+    QTRY_VERIFY(!alive);
+}
+
+} // namespace
+
+class tst_Printing final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+    void cleanup() { QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0); }
+    void everyRouteMakesOnePdf_data();
+    void everyRouteMakesOnePdf();
+    void pagePrintWhilePdfIsMade();
+    void printLoopGetsOnePreview();
+    void reportWindowPrintsAndClosesItself();
+    void pageSetsPaperAndMargins();
+    void otherPaperMakesNewPdf();
+    void framePrintsItself();
+    void pdfReportShownAndPrintedAsServed();
+    void failedJobSaysWhyAndViewPrintsAgain();
+};
+
+void tst_Printing::everyRouteMakesOnePdf_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("Ctrl+P") << u"key"_s;
+    QTest::newRow("context menu") << u"menu"_s;
+    QTest::newRow("page's print()") << u"script"_s;
+}
+
+void tst_Printing::everyRouteMakesOnePdf()
+{
+    QFETCH(QString, route);
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/report?rows=120"_s)));
+    if (route == u"key") {
+        shell.view->setFocus();
+        QTest::keyClick(shell.view->focusProxy(), Qt::Key_P, Qt::ControlModifier);
+    } else if (route == u"menu") {
+        QTest::mouseClick(shell.view->focusProxy(), Qt::RightButton, {}, QPoint(200, 200));
+        QAction *print = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible())
+                        print = menu->findChild<QAction *>(u"ContextPrint"_s);
+                return print != nullptr;
+            }(),
+            10000);
+        QCOMPARE(print->text(), u"打印"_s);
+        print->trigger();
+        qobject_cast<QMenu *>(print->parent())->close();
+    } else {
+        shell.view->page()->runJavaScript(u"window.print()"_s);
+    }
+    PrintPreview *preview = waitForPreview();
+    QVERIFY(preview);
+    QCOMPARE(previewCount(), 1);
+    QVERIFY(shell.view->isPrinting());
+    // A window of its own, owned by the program's window.
+    QVERIFY(preview->isWindow());
+    QCOMPARE(preview->parentWidget(), &shell.window);
+    QVERIFY(preview->document()->pageCount() >= 3);
+    const QString text = allText(preview->document());
+    QVERIFY(text.contains(u"QLREPORT") && text.contains(u"S-0120"));
+    // Vector: the PDF the printer gets is the engine's, with its text.
+    QVERIFY(preview->pdf().startsWith("%PDF"));
+    closePreview(preview);
+    QVERIFY(!shell.view->isPrinting());
+}
+
+void tst_Printing::pagePrintWhilePdfIsMade()
+{
+    // The engine used to drop a print job for good when the page called print() during it; a
+    // PDF in the making survives it, and the page's request starts nothing more.
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/report?rows=600"_s)));
+    shell.view->triggerBrowserAction(BrowserAction::Print);
+    QVERIFY(shell.view->printPipeline()->isMakingPdf());
+    QTRY_VERIFY(shell.view->printPipeline()->isMakingPdf());
+    QVERIFY(evalJs(shell.view->page(), u"window.print(); true"_s, 30000).has_value());
+    PrintPreview *preview = waitForPreview();
+    QVERIFY(preview);
+    QVERIFY(allText(preview->document()).contains(u"S-0600"));
+    QTest::qWait(300); // a second preview would be on its way by now
+    QCOMPARE(previewCount(), 1);
+    closePreview(preview);
+
+    // And the view prints again.
+    shell.view->page()->runJavaScript(u"window.print()"_s);
+    preview = waitForPreview();
+    QVERIFY(preview);
+    closePreview(preview);
+}
+
+void tst_Printing::printLoopGetsOnePreview()
+{
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/print-loop"_s)));
+    QCOMPARE(evalJs(shell.view->page(), u"loop(40); window.calls"_s, 60000).value_or(0).toInt(),
+             40);
+    PrintPreview *preview = waitForPreview();
+    QVERIFY(preview);
+    // Further calls while the preview is open bring it forward; nothing piles up.
+    QCOMPARE(evalJs(shell.view->page(), u"loop(40); window.calls"_s, 60000).value_or(0).toInt(),
+             80);
+    QTest::qWait(300);
+    QCOMPARE(previewCount(), 1);
+    QVERIFY(!shell.view->printPipeline()->isMakingPdf());
+    closePreview(preview);
+    QVERIFY(!shell.view->isPrinting());
+}
+
+void tst_Printing::reportWindowPrintsAndClosesItself()
+{
+    // window.print(); window.close(); in a report window used to end the whole program.
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/report-window"_s)));
+    QSignalSpy opened(shell.view, &TEmbeddedWB::newWindowOpened);
+    clickElement(shell.view, u"open"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 15000);
+    QPointer<QWidget> popup = opened.first().first().value<QWidget *>();
+    PrintPreview *preview = waitForPreview();
+    QVERIFY(preview);
+    QVERIFY(allText(preview->document()).contains(u"POPUPREPORT"));
+    // The window went as the page asked, the preview is the program's, not the window's.
+    QTRY_VERIFY(!popup);
+    QCOMPARE(preview->parentWidget(), &shell.window);
+    // Its page is gone: the paper stays that of the PDF in hand.
+    QVERIFY(!preview->findChild<QComboBox *>(u"PaperSize"_s)->isEnabled());
+    closePreview(preview);
+    QVERIFY(shell.window.isVisible());
+    // The program goes on: another report window prints too.
+    clickElement(shell.view, u"open"_s);
+    preview = waitForPreview();
+    QVERIFY(preview);
+    closePreview(preview);
+}
+
+void tst_Printing::pageSetsPaperAndMargins()
+{
+    FixtureServer server;
+    Shell shell;
+    // A label page declares its paper: the PDF has it, and the preview keeps it.
+    QVERIFY(openShell(shell, server.url(u"/label"_s)));
+    shell.view->triggerBrowserAction(BrowserAction::Print);
+    PrintPreview *preview = waitForPreview();
+    QVERIFY(preview);
+    const QSizeF label = preview->document()->pagePointSize(0) * 25.4 / 72;
+    QVERIFY2(qAbs(label.width() - 50) < 1 && qAbs(label.height() - 25) < 1,
+             qPrintable(u"%1 x %2"_s.arg(label.width()).arg(label.height())));
+    QVERIFY(preview->paperSetByDocument());
+    QVERIFY(!preview->findChild<QComboBox *>(u"PaperSize"_s)->isEnabled());
+    closePreview(preview);
+
+    // A page's own @page margins are kept (the engine alone would lay out with ours).
+    QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
+    shell.view->load(server.url(u"/margins"_s));
+    QVERIFY(loaded.wait(15000));
+    shell.view->triggerBrowserAction(BrowserAction::Print);
+    preview = waitForPreview();
+    QVERIFY(preview);
+    const QPointF ink = firstInk(preview->document());
+    QVERIFY2(ink.x() > 24 && ink.x() < 28 && ink.y() > 29 && ink.y() < 34,
+             qPrintable(u"%1, %2 mm"_s.arg(ink.x()).arg(ink.y())));
+    closePreview(preview);
+}
+
+void tst_Printing::otherPaperMakesNewPdf()
+{
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/report?rows=80"_s)));
+    shell.view->triggerBrowserAction(BrowserAction::Print);
+    PrintPreview *preview = waitForPreview();
+    QVERIFY(preview);
+    const int a4Pages = preview->document()->pageCount();
+    auto *paper = preview->findChild<QComboBox *>(u"PaperSize"_s);
+    QVERIFY(paper->isEnabled());
+    paper->setCurrentIndex(paper->findData(int(QPageSize::A5)));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        qAbs(preview->document()->pagePointSize(0).width() - QPageSize(QPageSize::A5).size(QPageSize::Point).width()) < 3,
+        30000);
+    QVERIFY(preview->document()->pageCount() > a4Pages);
+    auto *orientation = preview->findChild<QComboBox *>(u"Orientation"_s);
+    orientation->setCurrentIndex(1);
+    QTRY_VERIFY_WITH_TIMEOUT(preview->document()->pagePointSize(0).width()
+                                 > preview->document()->pagePointSize(0).height(),
+                             30000);
+    closePreview(preview);
+}
+
+void tst_Printing::framePrintsItself()
+{
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/frame-print"_s)));
+    QTRY_VERIFY(js(shell.view->page(), u"!!document.getElementById('frame').contentDocument"
+                                       u".getElementById('p')"_s)
+                    .toBool());
+    js(shell.view->page(), u"document.getElementById('frame').contentWindow.print()"_s);
+    PrintPreview *preview = waitForPreview();
+    QVERIFY(preview);
+    const QString text = allText(preview->document());
+    QVERIFY(text.contains(u"FRAMEONLY"));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QVERIFY2(!text.contains(u"OUTERPAGE"), qPrintable(text)); // the frame alone
+#else
+    QVERIFY(text.contains(u"OUTERPAGE")); // 6.4 prints the whole page
+#endif
+    closePreview(preview);
+}
+
+void tst_Printing::pdfReportShownAndPrintedAsServed()
+{
+    FixtureServer server;
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(server.url(u"/report.pdf"_s)));
+    QTRY_VERIFY(reply->isFinished());
+    const QByteArray served = reply->readAll();
+    reply->deleteLater();
+    QVERIFY(served.startsWith("%PDF"));
+
+    Shell shell;
+    QSignalSpy downloads(shell.view->page()->profile(), &QWebEngineProfile::downloadRequested);
+    QVERIFY(openShell(shell, server.url(u"/report.pdf"_s)));
+    // Shown in the view by the engine's viewer, not offered as a download.
+    QTRY_COMPARE(js(shell.view->page(), u"document.contentType"_s).toString(), u"application/pdf"_s);
+    QCOMPARE(downloads.size(), 0);
+    // The viewer is the only thing plugins let in.
+    const QStringList plugins =
+        js(shell.view->page(), u"Array.from(navigator.plugins).map(p => p.name)"_s).toStringList();
+    QVERIFY(!plugins.isEmpty());
+    for (const QString &name : plugins)
+        QVERIFY2(name.contains(u"PDF"), qPrintable(name));
+
+    shell.view->triggerBrowserAction(BrowserAction::Print);
+    PrintPreview *preview = waitForPreview();
+    QVERIFY(preview);
+    QCOMPARE(preview->pdf(), served);
+    QVERIFY(preview->paperSetByDocument());
+    closePreview(preview);
+}
+
+void tst_Printing::failedJobSaysWhyAndViewPrintsAgain()
+{
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/print"_s)));
+    PrintSource broken;
+    broken.mainFrame = false;
+    broken.makePdf = [](const QPageLayout &, std::function<void(const QByteArray &)> done) {
+        done({});
+    };
+    QSignalSpy failed(shell.view->printPipeline(), &PrintPipeline::failed);
+    shell.view->printPipeline()->print(broken);
+    QTRY_COMPARE(failed.size(), 1);
+    QMessageBox *notice = nullptr;
+    QTRY_VERIFY((notice = shell.window.findChild<QMessageBox *>(u"PrintFailedNotice"_s)));
+    QVERIFY2(notice->text().contains(u"没有生成打印内容"), qPrintable(notice->text()));
+    QVERIFY(!shell.view->isPrinting());
+    notice->close();
+
+    shell.view->triggerBrowserAction(BrowserAction::Print);
+    PrintPreview *preview = waitForPreview();
+    QVERIFY(preview);
+    QVERIFY(allText(preview->document()).contains(u"QLREPORT"));
+    closePreview(preview);
+}
+
+QTEST_MAIN(tst_Printing)
+#include "tst_printing.moc"
