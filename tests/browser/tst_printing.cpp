@@ -113,10 +113,13 @@ void tst_Printing::everyRouteMakesOnePdf()
         shell.view->setFocus();
         QTest::keyClick(shell.view->focusProxy(), Qt::Key_P, Qt::ControlModifier);
     } else if (route == u"menu") {
-        QTest::mouseClick(shell.view->focusProxy(), Qt::RightButton, {}, QPoint(200, 200));
         QAction *print = nullptr;
+        // The renderer may drop a click that comes before it takes input on the new page: the
+        // click is repeated until the menu is up.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
+                QTest::mouseClick(shell.view->focusProxy(), Qt::RightButton, {}, QPoint(200, 200));
+                QTest::qWait(200);
                 for (QWidget *top : QApplication::topLevelWidgets())
                     if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible())
                         print = menu->findChild<QAction *>(u"ContextPrint"_s);
