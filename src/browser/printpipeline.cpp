@@ -83,11 +83,19 @@ constexpr QMarginsF defaultMarginsMm(10, 10, 10, 10);
 
 // The engine holds a print() made while the page is still loading (a report window's script
 // that runs "window.print(); window.close();" as it loads) until the load has finished, and a
-// close before then loses the print. After such a print() the close waits for the load.
+// close before then loses the print. After such a print() the close waits until the program
+// has taken the print (printTakenScript), at most closeHoldMs after the load.
+constexpr int closeHoldMs = 5000;
 const QString printBeforeCloseScript = uR"JS((() => {
   let printAsked = false;
+  let printTaken = false;
+  let closing = null;
   const print = window.print;
   const close = window.close;
+  Object.defineProperty(window, Symbol.for('quorlims.printTaken'), {
+    configurable: false, enumerable: false,
+    value: () => { printTaken = true; if (closing) closing(); },
+  });
   Object.defineProperty(window, 'print', {
     configurable: true, writable: true, enumerable: true,
     value: function print_() { printAsked = true; return print.call(window); },
@@ -95,13 +103,24 @@ const QString printBeforeCloseScript = uR"JS((() => {
   Object.defineProperty(window, 'close', {
     configurable: true, writable: true, enumerable: true,
     value: function close_() {
-      if (!printAsked) return close.call(window);
-      const later = () => setTimeout(() => close.call(window), 0);
-      if (document.readyState === 'complete') later();
-      else window.addEventListener('load', later, { once: true });
+      if (!printAsked || printTaken) return close.call(window);
+      if (closing) return;
+      let done = false;
+      closing = () => {
+        if (done) return;
+        done = true;
+        setTimeout(() => close.call(window), 0);
+      };
+      const bound = () => setTimeout(closing, %1);
+      if (document.readyState === 'complete') bound();
+      else window.addEventListener('load', bound, { once: true });
     },
   });
-})())JS"_s;
+})())JS"_s.arg(closeHoldMs);
+
+// Tells the page's close (above) that its print() has reached the program.
+const QString printTakenScript =
+    uR"JS((() => { const f = window[Symbol.for('quorlims.printTaken')]; if (f) f(); })())JS"_s;
 
 } // namespace
 
@@ -129,7 +148,10 @@ PrintPipeline::PrintPipeline(QWebEnginePage *page, QWidget *view)
     });
     // Requests come from inside the engine's call; the job is claimed at once (so a window that
     // closes itself right after print() waits for it) and started after the call has returned.
-    routePrintRequests(page, [this](const PrintSource &source) { print(source); });
+    routePrintRequests(page, [this](const PrintSource &source) {
+        print(source);
+        m_page->runJavaScript(printTakenScript, QWebEngineScript::MainWorld);
+    });
 }
 
 PrintPipeline::~PrintPipeline()
