@@ -106,19 +106,28 @@ prepared() {
 
 copy_tree() {
     # The tree without its build directories; an existing copy is updated in place so the
-    # inner build directories stay and rebuild only what changed.
-    # Files the last copied tree had and this one has not are removed first: the build globs
-    # some folders, and a file left over from another checkout would be built in.
+    # inner build directories stay and rebuild only what changed. Trees of different
+    # checkouts take turns here, so "changed" means content, not date: a file whose content
+    # differs from the last copy's gets the copy's time (a tree's older date would hide it
+    # from the build), and files the last tree had and this one has not are removed (the
+    # build globs some folders).
     mkdir -p "$root$inner/src"
     if git -C "$tree" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        local list="$root$inner/copied-files" now
+        local list="$root$inner/copied-files" sums="$root$inner/copied-sums" now nowsums changed
         now=$(mktemp)
-        git -C "$tree" ls-files -z --cached --others --exclude-standard | sort -z >"$now"
+        nowsums=$(mktemp)
+        changed=$(mktemp)
+        git -C "$tree" ls-files -z --cached --others --exclude-standard | LC_ALL=C sort -z >"$now"
+        (cd "$tree" && xargs -0 -r sha256sum -- <"$now" 2>/dev/null || true) | LC_ALL=C sort >"$nowsums"
         if [ -f "$list" ]; then
-            comm -z -23 "$list" "$now" | (cd "$root$inner/src" && xargs -0 -r rm -f --)
+            LC_ALL=C comm -z -23 "$list" "$now" | (cd "$root$inner/src" && xargs -0 -r rm -f --)
         fi
-        tar -C "$tree" --null -T "$now" -cf - | tar -C "$root$inner/src" -xf -
+        if [ -f "$sums" ]; then LC_ALL=C comm -23 "$nowsums" "$sums"; else cat "$nowsums"; fi |
+            cut -c67- | tr '\n' '\0' >"$changed"
+        tar -C "$tree" --null -T "$changed" -cf - | tar -C "$root$inner/src" -m -xf -
         mv "$now" "$list"
+        mv "$nowsums" "$sums"
+        rm -f "$changed"
     else
         tar -C "$tree" --exclude='./build*' -cf - . | tar -C "$root$inner/src" -xf -
     fi
