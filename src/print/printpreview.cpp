@@ -98,14 +98,15 @@ PrintPreview::PrintPreview(const QByteArray &pdf, const QString &title,
     m_status->setTextFormat(Qt::PlainText);
     m_printButton->setDefault(true);
 
+    // Each choice is one Alt+letter away, for people who print from the keyboard.
     auto *form = new QFormLayout;
-    form->addRow(tr("打印机"), m_printer);
-    form->addRow(tr("份数"), m_copies);
-    form->addRow(tr("页码"), m_range);
-    form->addRow(tr("纸张"), m_paper);
-    form->addRow(tr("方向"), m_orientation);
-    form->addRow(tr("双面"), m_duplex);
-    form->addRow(tr("缩放"), m_zoom);
+    form->addRow(tr("打印机(&P)"), m_printer);
+    form->addRow(tr("份数(&C)"), m_copies);
+    form->addRow(tr("页码(&R)"), m_range);
+    form->addRow(tr("纸张(&S)"), m_paper);
+    form->addRow(tr("方向(&O)"), m_orientation);
+    form->addRow(tr("双面(&D)"), m_duplex);
+    form->addRow(tr("缩放(&Z)"), m_zoom);
     auto *side = new QVBoxLayout;
     side->addLayout(form);
     side->addWidget(m_pageLabel);

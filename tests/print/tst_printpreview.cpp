@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -62,14 +63,17 @@ private slots:
     void pageSetPaperStaysFixed();
     void badPageRangeStopsPrinting();
     void savesTheSamePdf();
+    void choicesByKeyboard_data();
+    void choicesByKeyboard();
 };
 
 void tst_PrintPreview::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()
-                || std::none_of(QApplication::topLevelWidgets().cbegin(),
-                                QApplication::topLevelWidgets().cend(),
-                                [](QWidget *w) { return w->isVisible(); }));
+    const auto noneVisible = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::none_of(windows.cbegin(), windows.cend(), [](QWidget *w) { return w->isVisible(); });
+    };
+    QTRY_VERIFY(noneVisible());
 }
 
 void tst_PrintPreview::drawsOnlyPagesInView_data()
@@ -210,6 +214,36 @@ void tst_PrintPreview::savesTheSamePdf()
     QVERIFY(preview->statusText().startsWith(u"已保存"));
     preview->close();
     QTRY_VERIFY(!preview);
+}
+
+void tst_PrintPreview::choicesByKeyboard_data()
+{
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<QString>("choice");
+    // The printer choice is left out: without printers (as here) it is disabled.
+    QTest::newRow("copies") << 'c' << u"Copies"_s;
+    QTest::newRow("pages") << 'r' << u"PageRange"_s;
+    QTest::newRow("paper") << 's' << u"PaperSize"_s;
+    QTest::newRow("orientation") << 'o' << u"Orientation"_s;
+    QTest::newRow("duplex") << 'd' << u"Duplex"_s;
+    QTest::newRow("zoom") << 'z' << u"ZoomChoice"_s;
+}
+
+void tst_PrintPreview::choicesByKeyboard()
+{
+    QFETCH(char, letter);
+    QFETCH(QString, choice);
+    auto *preview = new PrintPreview(makePdf(2), u"report"_s, a4Layout());
+    const QPointer<PrintPreview> guard(preview);
+    const auto closePreview = qScopeGuard([&] {
+        if (guard)
+            guard->close();
+    });
+    preview->show();
+    QVERIFY(QTest::qWaitForWindowActive(preview));
+    QTest::keyClick(preview, letter, Qt::AltModifier);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), choice);
 }
 
 QTEST_MAIN(tst_PrintPreview)
