@@ -10,6 +10,7 @@
 #include "downloadmanager.h"
 #include "filenames.h"
 #include "hostsettings.h"
+#include "tembeddedwb.h"
 #include "userchoices.h"
 
 BrowserContext::BrowserContext(QObject *parent)
@@ -39,6 +40,18 @@ void BrowserContext::adoptProgramWindow(QWidget *window)
 {
     if (!m_programWindow)
         m_programWindow = window;
+}
+
+TEmbeddedWB *BrowserContext::programView() const
+{
+    return m_programView;
+}
+
+void BrowserContext::adoptProgramView(TEmbeddedWB *view)
+{
+    if (!m_programView)
+        m_programView = view;
+    adoptProgramWindow(view->window());
 }
 
 void BrowserContext::tellUnwritableProfile(QWidget *window)

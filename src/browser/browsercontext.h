@@ -9,6 +9,7 @@
 #include "permissions.h"
 
 class DownloadManager;
+class TEmbeddedWB;
 class UserChoices;
 class QWebEngineProfile;
 class QWidget;
@@ -41,6 +42,10 @@ public:
     // window of the first view is taken when none is set (or it has gone).
     QWidget *programWindow() const { return m_programWindow; }
     void adoptProgramWindow(QWidget *window);
+    // The view of the program's window (the first view, while it lasts): it tells of what a
+    // window that has gone can no longer show, such as where its direct print went.
+    TEmbeddedWB *programView() const;
+    void adoptProgramView(TEmbeddedWB *view);
 
     // The profile folder that could not be written, or an empty string when all is well.
     QString unwritableProfilePath() const { return m_unwritableProfilePath; }
@@ -62,6 +67,7 @@ private:
     std::unique_ptr<UserChoices> m_choices;
     PermissionAnswers m_permissionAnswers;
     QPointer<QWidget> m_programWindow;
+    QPointer<TEmbeddedWB> m_programView;
     QString m_unwritableProfilePath;
     bool m_unwritableProfileTold = false;
 };

@@ -1,5 +1,7 @@
 #include "printpipeline.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPrinterInfo>
@@ -11,9 +13,13 @@
 #include <QWidget>
 
 #include "browsercontext.h"
+#include "directprint.h"
+#include "popupwindow.h"
+#include "printchoice.h"
 #include "printpreview.h"
 #include "printpreviewrules.h"
 #include "tembeddedwb.h"
+#include "userchoices.h"
 
 using namespace Qt::StringLiterals;
 
@@ -135,10 +141,11 @@ void installPrintScripts(QWebEngineProfile *profile)
     profile->scripts()->insert(script);
 }
 
-PrintPipeline::PrintPipeline(QWebEnginePage *page, QWidget *view)
+PrintPipeline::PrintPipeline(QWebEnginePage *page, QWidget *view, UserChoices *choices)
     : QObject(page)
     , m_page(page)
     , m_view(view)
+    , m_choices(choices)
 {
     m_deadline.setSingleShot(true);
     m_deadline.setInterval(pdfTimeoutMs);
@@ -174,8 +181,8 @@ void PrintPipeline::print(const PrintSource &source)
         m_preview->activateWindow();
         return;
     }
-    if (m_making)
-        return; // its preview is on the way
+    if (m_making || m_direct)
+        return; // its preview, or its print, is on the way
     m_making = true;
     m_source = source;
     const int serial = ++m_serial;
@@ -272,13 +279,76 @@ void PrintPipeline::pdfArrived(int serial, const QByteArray &pdf, const QPageLay
         return;
     }
     const QString title = m_page->title();
-    m_preview = new PrintPreview(pdf, title, layout, owner());
-    if (!m_source.mainFrame || !layout.isValid())
-        m_preview->setRelayoutAvailable(false);
-    connect(m_preview, &PrintPreview::layoutRequested, this, &PrintPipeline::relayout);
-    m_preview->show();
-    m_preview->raise();
-    m_preview->activateWindow();
+    const QString key = paperKey(firstPageSizeMm(pdf));
+    const QString chosen = m_choices && !key.isEmpty() ? m_choices->printerFor(key) : QString();
+    const bool relayoutAvailable = m_source.mainFrame && layout.isValid();
+    switch (decideDirectPrint(chosen, QPrinterInfo::availablePrinterNames())) {
+    case DirectPrint::Print:
+        printDirect(pdf, title, chosen);
+        return;
+    case DirectPrint::PrinterGone:
+        // The choice stays: the printer may come back, and the preview lets the user change it.
+        openPreview(pdf, title, layout, relayoutAvailable)->showNotice(directPrinterGoneNotice(chosen));
+        return;
+    case DirectPrint::Preview:
+        openPreview(pdf, title, layout, relayoutAvailable);
+        return;
+    }
+}
+
+PrintPreview *PrintPipeline::openPreview(const QByteArray &pdf, const QString &title,
+                                         const QPageLayout &layout, bool relayoutAvailable)
+{
+    auto *preview = new PrintPreview(pdf, title, layout, owner());
+    preview->setChoices(m_choices);
+    if (!relayoutAvailable)
+        preview->setRelayoutAvailable(false);
+    if (!m_preview) {
+        m_preview = preview;
+        connect(preview, &PrintPreview::layoutRequested, this, &PrintPipeline::relayout);
+    }
+    preview->show();
+    preview->raise();
+    preview->activateWindow();
+    return preview;
+}
+
+void PrintPipeline::printDirect(const QByteArray &pdf, const QString &title, const QString &printer)
+{
+    // The job belongs to the program's window, not to this page: a report window that prints
+    // and closes itself is gone before the job ends, and the program's view tells of it then.
+    auto *job = new DirectPrintJob(pdf, title, printer, owner());
+    m_direct = job;
+    const QPointer<TEmbeddedWB> origin = qobject_cast<TEmbeddedWB *>(m_view.data());
+    const QPointer<BrowserContext> context = origin ? origin->context() : nullptr;
+    connect(job, &DirectPrintJob::finished, job, [job, origin, context] {
+        TEmbeddedWB *view = origin;
+        if (!view || PopupWindow::isClosing(view))
+            view = context ? context->programView() : nullptr;
+        if (view && view->printPipeline())
+            view->printPipeline()->showDirectResult(*job);
+        job->deleteLater();
+    });
+}
+
+void PrintPipeline::showDirectResult(const DirectPrintJob &job)
+{
+    const bool printed = job.outcome() == PrintOutcome::Done;
+    m_lastDirect = {job.pdf(), job.title(), paperKey(job.paperMm()), printed};
+    if (auto *view = qobject_cast<TEmbeddedWB *>(m_view.data()))
+        view->showPrintNotice(job.noticeText(), printed);
+}
+
+void PrintPipeline::previewDirectPrintAgain()
+{
+    DirectResult last = std::exchange(m_lastDirect, {});
+    if (last.pdf.isEmpty())
+        return;
+    // After a print the user asked for the preview instead: this paper is previewed again.
+    // After a failure the choice stays, and the preview's check box shows it.
+    if (last.printed && m_choices)
+        m_choices->setPrinterFor(last.paperKey, {});
+    openPreview(last.pdf, last.title, QPageLayout(), false);
 }
 
 void PrintPipeline::relayout(const QPageLayout &layout)

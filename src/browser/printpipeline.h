@@ -5,9 +5,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "directprint.h"
 #include "printpreview.h"
 #include "printsource.h"
 
+class UserChoices;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWidget;
@@ -18,8 +20,14 @@ void installPrintScripts(QWebEngineProfile *profile);
 
 // The one way from a print request (Ctrl+P, the context menu, the page's print() in any frame)
 // to paper: the page makes one PDF, the preview shows it and prints that same PDF. A PDF the
-// server sent is printed as it came. One job per page at a time: while a PDF is being made or
-// the preview is open, further requests bring the preview forward and start nothing.
+// server sent is printed as it came. One job per page at a time: while a PDF is being made, the
+// preview is open or a direct print runs, further requests bring the preview forward and start
+// nothing.
+//
+// A paper the user chose a printer for (the preview's check box, kept in UserChoices under
+// paperKey) goes straight to that printer without a preview; the view then shows where it went,
+// with a button that brings the preview back for that PDF and forgets the choice. When that
+// printer has gone, the preview comes instead, with a notice: never a silent print elsewhere.
 class PrintPipeline final : public QObject
 {
     Q_OBJECT
@@ -27,7 +35,8 @@ class PrintPipeline final : public QObject
 
 public:
     // view is where the page is shown; the preview belongs to the program's first window.
-    PrintPipeline(QWebEnginePage *page, QWidget *view);
+    // choices (may be null: no direct printing) must outlive the pipeline's jobs.
+    PrintPipeline(QWebEnginePage *page, QWidget *view, UserChoices *choices = nullptr);
     ~PrintPipeline() override;
 
     void printPage(); // the whole page
@@ -35,9 +44,17 @@ public:
 
     // A PDF is being made (the page is needed until it has come).
     bool isMakingPdf() const { return m_making; }
-    // A PDF is being made or its preview is open.
-    bool isBusy() const { return m_making || m_preview; }
+    // A PDF is being made, its preview is open or it is on its way to the printer chosen for it.
+    bool isBusy() const { return m_making || m_preview || m_direct; }
     PrintPreview *preview() const { return m_preview; }
+    DirectPrintJob *directJob() const { return m_direct; }
+
+    // A direct print has ended (of this view's page, or of a window that has gone since): the
+    // view says where it went or why it failed, and keeps its PDF for the preview.
+    void showDirectResult(const DirectPrintJob &job);
+    // The preview for the PDF of the last direct print; forgets its paper's choice when it had
+    // printed.
+    void previewDirectPrintAgain();
     // How long the page may take to make its PDF before the job is given up.
     static constexpr int pdfTimeoutMs = 60000;
 
@@ -56,12 +73,25 @@ private:
     void fail(const QString &reason);
     void endMaking();
     void relayout(const QPageLayout &layout);
+    PrintPreview *openPreview(const QByteArray &pdf, const QString &title, const QPageLayout &layout,
+                              bool relayoutAvailable);
+    void printDirect(const QByteArray &pdf, const QString &title, const QString &printer);
     QWidget *owner() const;
     QPageLayout defaultLayout() const;
 
     QWebEnginePage *m_page;
     QPointer<QWidget> m_view;
     QPointer<PrintPreview> m_preview;
+    QPointer<UserChoices> m_choices;
+    QPointer<DirectPrintJob> m_direct;
+    // The last direct print the view told of, for its preview button.
+    struct DirectResult
+    {
+        QByteArray pdf;
+        QString title;
+        QString paperKey;
+        bool printed = false;
+    } m_lastDirect;
     PrintSource m_source;
     QTimer m_deadline;
     int m_serial = 0; // the job a late answer of the engine belongs to

@@ -30,7 +30,7 @@ void TEmbeddedWB::attach(BrowserContext &context)
 {
     Q_ASSERT(!m_context);
     m_context = &context;
-    m_context->adoptProgramWindow(window());
+    m_context->adoptProgramView(this);
     m_page = new WebPage(context, this);
     setPage(m_page);
     m_zoom = new SiteZoom(this, &context.choices());
@@ -67,6 +67,8 @@ void TEmbeddedWB::resizeEvent(QResizeEvent *event)
         m_goneNotice->setGeometry(rect());
     if (m_popupNotice)
         placePopupNotice();
+    if (m_printNotice)
+        placePrintNotice();
 }
 
 void TEmbeddedWB::setUpCertificatePage()

@@ -8,6 +8,7 @@
 #include "keyrouting.h"
 
 class BrowserContext;
+class DirectPrintNotice;
 class ServerWatch;
 class SiteZoom;
 class FindBar;
@@ -56,6 +57,12 @@ public:
     // A print job of this view is being made or previewed.
     bool isPrinting() const;
     PrintPipeline *printPipeline() const { return m_print; }
+    // The bar over the view after a print went straight to the printer chosen for its paper
+    // (where it went, or why not), or null before the first.
+    DirectPrintNotice *printNotice() const { return m_printNotice; }
+    // printed: the bar's button brings the preview back and forgets the paper's choice;
+    // otherwise it brings the preview back and the choice stays.
+    void showPrintNotice(const QString &text, bool printed);
 
 signals:
     // A new top-level window was opened for a page of this view.
@@ -94,12 +101,15 @@ private:
     PopupWindow *openPopup(QWebEnginePage::WebWindowType type);
     void showPopupNotice(const QUrl &url);
     void placePopupNotice();
+    // viewprint.cpp
+    void placePrintNotice();
 
     BrowserContext *m_context = nullptr;
     WebPage *m_page = nullptr;
     SiteZoom *m_zoom = nullptr;
     ServerWatch *m_serverWatch = nullptr;
     PrintPipeline *m_print = nullptr;
+    DirectPrintNotice *m_printNotice = nullptr;
     QPointer<QWidget> m_watchedParent;
     FindBar *m_findBar = nullptr;
     QWidget *m_goneNotice = nullptr;

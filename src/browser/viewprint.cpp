@@ -7,12 +7,32 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "browsercontext.h"
+#include "printchoicenotice.h"
 #include "printpipeline.h"
 #include "webpage.h"
 
 void TEmbeddedWB::setUpPrinting()
 {
-    m_print = new PrintPipeline(m_page, this);
+    m_print = new PrintPipeline(m_page, this, &m_context->choices());
+}
+
+void TEmbeddedWB::showPrintNotice(const QString &text, bool printed)
+{
+    if (!m_printNotice) {
+        m_printNotice = new DirectPrintNotice(this);
+        connect(m_printNotice, &DirectPrintNotice::previewRequested, this, [this] {
+            if (m_print)
+                m_print->previewDirectPrintAgain();
+        });
+    }
+    m_printNotice->showNotice(text, true, printed);
+    placePrintNotice();
+}
+
+void TEmbeddedWB::placePrintNotice()
+{
+    m_printNotice->setGeometry(0, 0, width(), m_printNotice->sizeHint().height());
 }
 
 bool TEmbeddedWB::isPrinting() const

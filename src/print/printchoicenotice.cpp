@@ -20,7 +20,6 @@ DirectPrintNotice::DirectPrintNotice(QWidget *parent) : QFrame(parent)
     m_text->setTextFormat(Qt::PlainText);
     m_preview = new QPushButton(tr("显示打印预览"), this);
     m_preview->setObjectName(QStringLiteral("DirectPrintPreview"));
-    m_preview->setToolTip(tr("再次显示打印预览，此纸张尺寸以后也先预览"));
     m_preview->setFocusPolicy(Qt::NoFocus);
     auto *dismiss = new QPushButton(tr("关闭"), this);
     dismiss->setObjectName(QStringLiteral("DirectPrintClose"));
@@ -36,11 +35,18 @@ DirectPrintNotice::DirectPrintNotice(QWidget *parent) : QFrame(parent)
     hide();
 }
 
-void DirectPrintNotice::showNotice(const QString &text, bool withPreviewButton)
+void DirectPrintNotice::showNotice(const QString &text, bool withPreviewButton, bool forgetsChoice)
 {
     m_text->setText(text);
     m_preview->setVisible(withPreviewButton);
+    m_preview->setToolTip(forgetsChoice ? tr("再次显示打印预览，此纸张尺寸以后也先预览")
+                                        : tr("在打印预览中重新选择打印机"));
     adjustSize();
     show();
     raise();
+}
+
+QString DirectPrintNotice::text() const
+{
+    return m_text->text();
 }

@@ -16,12 +16,14 @@ class DirectPrintNotice final : public QFrame
 public:
     explicit DirectPrintNotice(QWidget *parent);
 
-    // Shows text (directPrintNotice or directPrinterGoneNotice); withPreviewButton offers the
-    // preview again.
-    void showNotice(const QString &text, bool withPreviewButton);
+    // Shows text (directPrintNotice, or why a direct print failed); withPreviewButton offers the
+    // preview again; forgetsChoice: the button also undoes the paper's direct-print choice.
+    void showNotice(const QString &text, bool withPreviewButton, bool forgetsChoice = true);
+    QString text() const;
 
 signals:
-    // The user wants the preview back for the last direct print, and that paper's choice undone.
+    // The user wants the preview back for the last direct print (and, when the notice said so,
+    // that paper's choice undone).
     void previewRequested();
 
 private:

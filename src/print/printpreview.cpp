@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include "printpreviewpages.h"
 #include "printpreviewrules.h"
 #include "printsubmitter.h"
+#include "userchoices.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +56,7 @@ PrintPreview::PrintPreview(const QByteArray &pdf, const QString &title,
     , m_orientation(new QComboBox(this))
     , m_duplex(new QComboBox(this))
     , m_zoom(new QComboBox(this))
+    , m_direct(new QCheckBox(this))
     , m_pageLabel(new QLabel(this))
     , m_status(new QLabel(this))
     , m_printButton(new QPushButton(tr("打印"), this))
@@ -76,6 +79,10 @@ PrintPreview::PrintPreview(const QByteArray &pdf, const QString &title,
     m_orientation->setObjectName(u"Orientation"_s);
     m_duplex->setObjectName(u"Duplex"_s);
     m_zoom->setObjectName(u"ZoomChoice"_s);
+    m_direct->setObjectName(u"DirectPrintChoice"_s);
+    m_direct->setToolTip(tr("以后此尺寸的纸张不再显示预览，直接打印一份到所选打印机（双面按打印机的默认设置）。"
+                            "打印后窗口上方的提示可以恢复预览。"));
+    m_direct->hide();
     m_pageLabel->setObjectName(u"PageNumber"_s);
     m_status->setObjectName(u"PrintStatus"_s);
     m_printButton->setObjectName(u"PrintButton"_s);
@@ -109,6 +116,7 @@ PrintPreview::PrintPreview(const QByteArray &pdf, const QString &title,
     form->addRow(tr("缩放(&Z)"), m_zoom);
     auto *side = new QVBoxLayout;
     side->addLayout(form);
+    side->addWidget(m_direct);
     side->addWidget(m_pageLabel);
     side->addWidget(m_status);
     side->addStretch(1);
@@ -160,6 +168,7 @@ void PrintPreview::loadPdf(const QByteArray &pdf, const QPageLayout &requested)
     fillPaperChoice();
     updatePageLabel(0);
     updatePrintable();
+    updateDirectChoice();
     if (pageCount == 0)
         showStatus(tr("无法显示打印内容：文档没有页面。"), true);
 }
@@ -282,7 +291,7 @@ void PrintPreview::updatePrintable()
                               && m_document->pageCount() > 0);
     m_saveButton->setEnabled(!m_relayoutPending && !m_pdf.isEmpty());
     for (QWidget *choice : {static_cast<QWidget *>(m_copies), static_cast<QWidget *>(m_range),
-                            static_cast<QWidget *>(m_duplex)})
+                            static_cast<QWidget *>(m_duplex), static_cast<QWidget *>(m_direct)})
         choice->setEnabled(m_submitter == nullptr);
 }
 
@@ -311,6 +320,14 @@ void PrintPreview::print()
     request.orientation =
         first.width() > first.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
     request.duplex = DuplexMode(m_duplex->currentData().toInt());
+
+    if (m_choices && !m_direct->isHidden()) {
+        const QString key = paperChoiceKey();
+        if (m_direct->isChecked())
+            m_choices->setPrinterFor(key, printer);
+        else if (!m_choices->printerFor(key).isEmpty())
+            m_choices->setPrinterFor(key, {});
+    }
 
     m_submitter = PrintSubmitter::submit(request, this);
     updatePrintable();
@@ -368,6 +385,39 @@ bool PrintPreview::isSubmitting() const
 QString PrintPreview::statusText() const
 {
     return m_status->text();
+}
+
+void PrintPreview::setChoices(UserChoices *choices)
+{
+    m_choices = choices;
+    updateDirectChoice();
+}
+
+void PrintPreview::showNotice(const QString &text)
+{
+    showStatus(text, true);
+}
+
+QString PrintPreview::paperChoiceKey() const
+{
+    if (m_document->pageCount() == 0)
+        return {};
+    return paperKey(m_document->pagePointSize(0) * 25.4 / 72.0);
+}
+
+void PrintPreview::updateDirectChoice()
+{
+    const QString key = paperChoiceKey();
+    if (!m_choices || key.isEmpty()) {
+        m_direct->hide();
+        return;
+    }
+    const QSizeF mm = m_document->pagePointSize(0) * 25.4 / 72.0;
+    m_direct->setText(tr("以后此纸张（%1×%2 毫米）直接打印到此打印机")
+                          .arg(qRound(mm.width()))
+                          .arg(qRound(mm.height())));
+    m_direct->setChecked(!m_choices->printerFor(key).isEmpty());
+    m_direct->show();
 }
 
 void PrintPreview::closeEvent(QCloseEvent *event)

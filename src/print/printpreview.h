@@ -12,6 +12,7 @@
 class PdfPageList;
 class PrintSubmitter;
 class QBuffer;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,7 @@ class QPdfDocument;
 class QPushButton;
 class QSpinBox;
 class QTemporaryFile;
+class UserChoices;
 
 // The print preview: one finished PDF, drawn a few pages at a time, with the printer, copies,
 // pages, paper, orientation and duplex beside it. The PDF it shows is the one it prints.
@@ -40,6 +42,12 @@ public:
     // The page that made the PDF can no longer make another (it was closed, or failed): paper
     // and orientation stay as they are; reason, when given, is shown.
     void setRelayoutAvailable(bool available, const QString &reason = {});
+    // Offers the direct-print check box, kept in choices under the paper's key: ticked when a
+    // printer is chosen for this paper already. Printing with it ticked keeps the printer for
+    // the paper, with it unticked forgets the paper's choice; closing keeps what there was.
+    void setChoices(UserChoices *choices);
+    // A notice the user should read before printing (shown where the job's state is shown).
+    void showNotice(const QString &text);
 
     PdfPageList *pages() const { return m_pages; }
     QPdfDocument *document() const { return m_document; }
@@ -47,6 +55,8 @@ public:
     bool paperSetByDocument() const { return m_paperFixed; }
     bool isSubmitting() const;
     QString statusText() const;
+    // The key the direct-print choice of this document's paper is kept under (paperKey).
+    QString paperChoiceKey() const;
 
 signals:
     // The user chose another paper or orientation: the page should make a new PDF.
@@ -67,6 +77,7 @@ private:
     void choiceChanged();
     void updatePageLabel(int page);
     void updatePrintable();
+    void updateDirectChoice();
     void print();
     void saveAs();
     void showStatus(const QString &text, bool problem);
@@ -89,6 +100,8 @@ private:
     QComboBox *m_orientation;
     QComboBox *m_duplex;
     QComboBox *m_zoom;
+    QCheckBox *m_direct;
+    QPointer<UserChoices> m_choices;
     QLabel *m_pageLabel;
     QLabel *m_status;
     QPushButton *m_printButton;

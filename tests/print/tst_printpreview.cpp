@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 
 #include "printpreview.h"
 #include "printpreviewpages.h"
+#include "userchoices.h"
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +67,7 @@ private slots:
     void savesTheSamePdf();
     void choicesByKeyboard_data();
     void choicesByKeyboard();
+    void directChoiceFollowsPaper();
 };
 
 void tst_PrintPreview::cleanup()
@@ -244,6 +247,34 @@ void tst_PrintPreview::choicesByKeyboard()
     QTest::keyClick(preview, letter, Qt::AltModifier);
     QVERIFY(QApplication::focusWidget());
     QCOMPARE(QApplication::focusWidget()->objectName(), choice);
+}
+
+void tst_PrintPreview::directChoiceFollowsPaper()
+{
+    UserChoices choices{QString()};
+    choices.setPrinterFor(u"A5"_s, u"office"_s);
+    QPointer<PrintPreview> preview = new PrintPreview(makePdf(2), u"报告"_s, a4Layout());
+    preview->show();
+    auto *direct = preview->findChild<QCheckBox *>(u"DirectPrintChoice"_s);
+    QVERIFY(!direct->isVisible()); // nowhere to keep a choice: no box
+    preview->setChoices(&choices);
+    QVERIFY(direct->isVisible());
+    QCOMPARE(preview->paperChoiceKey(), u"A4"_s);
+    QCOMPARE(direct->text(), u"以后此纸张（210×297 毫米）直接打印到此打印机"_s);
+    QVERIFY(!direct->isChecked());
+
+    // A new PDF on other paper: the box speaks of that paper and shows its choice.
+    QPageLayout a5 = a4Layout();
+    a5.setPageSize(QPageSize(QPageSize::A5));
+    preview->setPdf(makePdf(3, QPageSize(QPageSize::A5)), a5);
+    QCOMPARE(preview->paperChoiceKey(), u"A5"_s);
+    QCOMPARE(direct->text(), u"以后此纸张（148×210 毫米）直接打印到此打印机"_s);
+    QVERIFY(direct->isChecked());
+    // Closing without printing changes no choice.
+    direct->setChecked(false);
+    preview->close();
+    QTRY_VERIFY(!preview);
+    QCOMPARE(choices.printerFor(u"A5"_s), u"office"_s);
 }
 
 QTEST_MAIN(tst_PrintPreview)
