@@ -55,6 +55,8 @@ public:
     // The preview for the PDF of the last direct print; forgets its paper's choice when it had
     // printed.
     void previewDirectPrintAgain();
+    // The user closed the notice: its PDF is no longer kept.
+    void forgetDirectResult() { m_lastDirect = {}; }
     // How long the page may take to make its PDF before the job is given up.
     static constexpr int pdfTimeoutMs = 60000;
 

@@ -25,6 +25,10 @@ void TEmbeddedWB::showPrintNotice(const QString &text, bool printed)
             if (m_print)
                 m_print->previewDirectPrintAgain();
         });
+        connect(m_printNotice, &DirectPrintNotice::dismissed, this, [this] {
+            if (m_print)
+                m_print->forgetDirectResult();
+        });
     }
     m_printNotice->showNotice(text, true, printed);
     placePrintNotice();

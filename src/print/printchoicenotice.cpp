@@ -31,7 +31,10 @@ DirectPrintNotice::DirectPrintNotice(QWidget *parent) : QFrame(parent)
         hide();
         emit previewRequested();
     });
-    connect(dismiss, &QPushButton::clicked, this, &QWidget::hide);
+    connect(dismiss, &QPushButton::clicked, this, [this] {
+        hide();
+        emit dismissed();
+    });
     hide();
 }
 

@@ -25,6 +25,8 @@ signals:
     // The user wants the preview back for the last direct print (and, when the notice said so,
     // that paper's choice undone).
     void previewRequested();
+    // The user closed the notice without asking for the preview.
+    void dismissed();
 
 private:
     QLabel *m_text = nullptr;
