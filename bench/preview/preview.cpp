@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPdfDocument>
 #include <QScrollBar>
@@ -123,8 +124,14 @@ int main(int argc, char **argv)
             QObject::connect(list, &PdfPageList::firstPageShown, preview,
                              [&] { shownMs = clock.elapsed(); });
             preview->show();
-            for (int i = 0; i < 500 && shownMs < 0; ++i)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (shownMs < 0) {
+                // Until the first page is on screen (a window that is not exposed yet draws
+                // nothing), at most 10 s.
+                QEventLoop wait;
+                QObject::connect(list, &PdfPageList::firstPageShown, &wait, &QEventLoop::quit);
+                QTimer::singleShot(10000, &wait, &QEventLoop::quit);
+                wait.exec();
+            }
             list->setZoom(zoom);
             QScrollBar *bar = list->verticalScrollBar();
             int kept = 0;
