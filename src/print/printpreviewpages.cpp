@@ -12,9 +12,12 @@
 namespace {
 
 constexpr int pageGap = 12; // between pages and around them, in pixels
-// Two screens' worth of pages: enough to scroll back and forth without drawing again, small
-// enough that a page at 200 % on a high-resolution screen keeps the total at tens of megabytes.
+// Two screens' worth of pages: enough to scroll back and forth without drawing again. Large
+// pages (200 % on a high-resolution screen: over 40 MB each) are also held to a byte budget,
+// though never below the two pages one screen can show at once.
 constexpr int maxCachedPages = 4;
+constexpr int minCachedPages = 2;
+constexpr qint64 cacheBudgetBytes = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -138,17 +141,22 @@ QImage PdfPageList::pageImage(int page, const QSize &size)
             return m_cache.last().image;
         }
     }
-    // The engine draws on transparency; paper is white.
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        const QImage drawn = m_document->render(page, pixels);
+    // The engine draws on transparency; paper is white, put behind the drawing in place (a
+    // second image of the page would double the cost of drawing it).
+    QImage image = m_document->render(page, pixels);
+    if (image.isNull()) {
+        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+    } else {
         QPainter painter(&image);
-        painter.drawImage(0, 0, drawn);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.fillRect(image.rect(), Qt::white);
     }
     image.setDevicePixelRatio(dpr);
     ++m_pagesDrawn;
-    while (m_cache.size() >= maxCachedPages)
+    while (m_cache.size() >= maxCachedPages
+           || (m_cache.size() >= minCachedPages
+               && cachedBytes() + image.sizeInBytes() > cacheBudgetBytes))
         m_cache.removeFirst();
     m_cache.append({page, image});
     return image;
