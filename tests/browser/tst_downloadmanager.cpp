@@ -8,6 +8,7 @@
 
 #include "browsertest.h"
 #include "downloadmanager.h"
+#include "downloadswindow.h"
 #include "fixtureserver.h"
 #include "tembeddedwb.h"
 
