@@ -254,6 +254,21 @@ class Handler(BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(body)
 
+    def send_cut(self, body, content_type):
+        """Announces the whole body, sends half of it and drops the connection."""
+        self.send_response(200)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        try:
+            self.wfile.write(body[:len(body) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(2)
+        except OSError:
+            pass  # the client hung up first
+
     def read_form(self):
         length = min(int(self.headers.get("Content-Length", "0") or 0), 1 << 20)
         return urllib.parse.parse_qs(self.rfile.read(length).decode("utf-8", "replace"))
@@ -296,6 +311,14 @@ class Handler(BaseHTTPRequestHandler):
         if sub == "/report":
             return self.send(200, report_page(max(1, min(int(query.get("rows", ["200"])[0]), 5000))))
         if sub == "/report.pdf":
+            # cut_after=n: once this exact address has been served n times, the server sends
+            # half of the file and drops the connection, as a server failing mid-way would.
+            cut_after = int(query.get("cut_after", ["-1"])[0])
+            with self.server.log_lock:
+                self.server.served[self.path] = self.server.served.get(self.path, 0) + 1
+                served = self.server.served[self.path]
+            if 0 <= cut_after < served:
+                return self.send_cut(report_pdf(), "application/pdf")
             return self.send(200, report_pdf(), "application/pdf",
                              [("Content-Disposition", "inline; filename=\"report.pdf\"")])
         if sub in FIXTURE_PAGES:
@@ -385,6 +408,7 @@ def main():
     server.timeout = 0.5
     server.request_log = open(args.log, "a", encoding="utf-8") if args.log else None
     server.log_lock = threading.Lock()
+    server.served = {}  # requests per address, for cut_after
     if args.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(os.path.join(HERE, "selfsigned.crt"), os.path.join(HERE, "selfsigned.key"))

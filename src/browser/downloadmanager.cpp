@@ -87,8 +87,42 @@ void DownloadManager::refuse(QWebEngineDownloadRequest *request)
     request->deleteLater();
 }
 
+void DownloadManager::claimDownload(QWebEnginePage *page, const QUrl &url, QObject *owner,
+                                    std::function<void(QWebEngineDownloadRequest *)> take)
+{
+    m_claims.push_back({page, url, owner, std::move(take)});
+}
+
+bool DownloadManager::handOver(QWebEngineDownloadRequest *request)
+{
+    // Claims whose owner has gone are dropped; a transfer of theirs the engine retries later
+    // is refused like any settled one.
+    std::erase_if(m_claims, [this](const Claim &claim) {
+        if (claim.owner)
+            return false;
+        if (claim.matched)
+            m_settled.insert(claim.id);
+        return true;
+    });
+    for (Claim &claim : m_claims) {
+        const bool mine = claim.matched ? claim.id == request->id()
+                                        : claim.page && claim.page == request->page()
+                                              && claim.url == request->url();
+        if (!mine)
+            continue;
+        claim.matched = true;
+        claim.id = request->id();
+        const auto take = claim.take; // take may claim again, which moves the claims
+        take(request);
+        return true;
+    }
+    return false;
+}
+
 void DownloadManager::start(QWebEngineDownloadRequest *request)
 {
+    if (handOver(request))
+        return;
     const quint32 id = request->id();
     // The engine retries an interrupted transfer under the same id, from the start when the
     // server cannot resume. The retry is refused and the user told: a transfer that broke

@@ -7,11 +7,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QUrl>
+
+#include <vector>
 
 class DownloadRow;
 class DownloadsWindow;
 class QDialog;
 class QWebEngineDownloadRequest;
+class QWebEnginePage;
 class QWebEngineProfile;
 
 // Why a download cannot go to folder, in the user's words, or an empty string when it can:
@@ -42,6 +46,14 @@ public:
     // Ends the save dialog on the screen, if any: that download is cancelled.
     void endDialogs();
 
+    // A download the program makes for itself (a served PDF it prints): the next download of
+    // url that page starts goes to take, not to the save dialog or the downloads window, and
+    // so does every retry the engine starts of it. take is called inside the engine's signal:
+    // it places and accepts the request, or cancels it, and lets it go when done. The claim
+    // lasts while owner lives; a retry that comes later is refused.
+    void claimDownload(QWebEnginePage *page, const QUrl &url, QObject *owner,
+                       std::function<void(QWebEngineDownloadRequest *)> take);
+
 private:
     struct Entry
     {
@@ -56,6 +68,17 @@ private:
         bool sizeChecked = false; // the announced size was compared with the room left
     };
 
+    struct Claim
+    {
+        QPointer<QWebEnginePage> page;
+        QUrl url;
+        QPointer<QObject> owner;
+        std::function<void(QWebEngineDownloadRequest *)> take;
+        quint32 id = 0;
+        bool matched = false;
+    };
+
+    bool handOver(QWebEngineDownloadRequest *request);
     void start(QWebEngineDownloadRequest *request);
     void refuse(QWebEngineDownloadRequest *request);
     QString askTarget(QWebEngineDownloadRequest *request, QWidget *window);
@@ -73,4 +96,5 @@ private:
     QSet<quint32> m_settled; // told the user the outcome; the engine's retries are refused
     QPointer<DownloadsWindow> m_window;
     QPointer<QDialog> m_asking; // the save dialog on the screen
+    std::vector<Claim> m_claims;
 };

@@ -18,6 +18,7 @@
 #include "printchoice.h"
 #include "printpreview.h"
 #include "printpreviewrules.h"
+#include "servedpdf.h"
 #include "tembeddedwb.h"
 #include "userchoices.h"
 
@@ -57,32 +58,6 @@ const QString pageFactsScript = uR"JS((() => {
     try { visit(sheet.cssRules); } catch (e) { /* another site's style sheet */ }
   }
   return [document.contentType, margins];
-})())JS"_s;
-
-// The served PDF, read as the page received it (same session, from the cache where it can),
-// into a data: address the program then decodes.
-const QString fetchPdfScript = uR"JS((() => {
-  const key = Symbol.for('quorlims.servedPdf');
-  window[key] = { state: 'pending' };
-  fetch(location.href, { credentials: 'include', cache: 'force-cache' })
-    .then((r) => { if (!r.ok) throw new Error(String(r.status)); return r.blob(); })
-    .then((blob) => new Promise((resolve, reject) => {
-      const reader = new FileReader();
-      reader.onload = () => resolve(reader.result);
-      reader.onerror = () => reject(reader.error);
-      reader.readAsDataURL(blob);
-    }))
-    .then((url) => { window[key] = { state: 'done', url }; })
-    .catch((e) => { window[key] = { state: 'failed', reason: String(e) }; });
-  return true;
-})())JS"_s;
-
-const QString takePdfScript = uR"JS((() => {
-  const key = Symbol.for('quorlims.servedPdf');
-  const job = window[key];
-  if (!job || job.state === 'pending') return job ? 'pending' : 'failed';
-  delete window[key];
-  return job.state === 'done' ? job.url : 'failed';
 })())JS"_s;
 
 constexpr QMarginsF defaultMarginsMm(10, 10, 10, 10);
@@ -233,32 +208,20 @@ void PrintPipeline::makePdf(const PrintSource &source, const QPageLayout &layout
 
 void PrintPipeline::fetchServedPdf()
 {
-    const int serial = m_serial;
-    m_page->runJavaScript(fetchPdfScript, QWebEngineScript::ApplicationWorld);
-    QTimer::singleShot(100, this, [this, serial] { pollServedPdf(serial); });
-}
-
-void PrintPipeline::pollServedPdf(int serial)
-{
-    if (serial != m_serial)
+    const auto *view = qobject_cast<const TEmbeddedWB *>(m_view.data());
+    if (!view || !view->context()) {
+        fail(tr("无法读取服务器发送的 PDF。"));
         return;
-    QPointer<PrintPipeline> alive(this);
-    m_page->runJavaScript(takePdfScript, QWebEngineScript::ApplicationWorld,
-                          [alive, serial](const QVariant &answer) {
-                              if (!alive || serial != alive->m_serial)
-                                  return;
-                              const QString text = answer.toString();
-                              if (text == u"pending"_s) {
-                                  QTimer::singleShot(100, alive,
-                                                     [alive, serial] { alive->pollServedPdf(serial); });
-                                  return;
-                              }
-                              const qsizetype comma = text.indexOf(u',');
-                              QByteArray pdf;
-                              if (text.startsWith(u"data:"_s) && comma > 0)
-                                  pdf = QByteArray::fromBase64(text.mid(comma + 1).toLatin1());
-                              alive->pdfArrived(serial, pdf, QPageLayout());
-                          });
+    }
+    const int serial = m_serial;
+    m_served = new ServedPdfDownload(m_page, view->context()->downloads(), this);
+    connect(m_served, &ServedPdfDownload::finished, this,
+            [this, serial](const QByteArray &pdf) { pdfArrived(serial, pdf, QPageLayout()); });
+    connect(m_served, &ServedPdfDownload::failed, this, [this, serial](const QString &reason) {
+        if (serial == m_serial)
+            fail(tr("无法读取服务器发送的 PDF：%1。").arg(reason));
+    });
+    m_served->start();
 }
 
 void PrintPipeline::pdfArrived(int serial, const QByteArray &pdf, const QPageLayout &layout)
@@ -364,6 +327,11 @@ void PrintPipeline::relayout(const QPageLayout &layout)
 void PrintPipeline::endMaking()
 {
     m_deadline.stop();
+    if (m_served) {
+        // Deleted after its signal has returned; a transfer still running is cancelled.
+        m_served->deleteLater();
+        m_served = nullptr;
+    }
     if (!m_making)
         return;
     m_making = false;

@@ -9,6 +9,7 @@
 #include "printpreview.h"
 #include "printsource.h"
 
+class ServedPdfDownload;
 class UserChoices;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -70,7 +71,6 @@ private:
     void start(const PrintSource &source);
     void makePdf(const PrintSource &source, const QPageLayout &layout);
     void fetchServedPdf();
-    void pollServedPdf(int serial);
     void pdfArrived(int serial, const QByteArray &pdf, const QPageLayout &layout);
     void fail(const QString &reason);
     void endMaking();
@@ -86,6 +86,7 @@ private:
     QPointer<PrintPreview> m_preview;
     QPointer<UserChoices> m_choices;
     QPointer<DirectPrintJob> m_direct;
+    QPointer<ServedPdfDownload> m_served; // the served PDF on its way
     // The last direct print the view told of, for its preview button.
     struct DirectResult
     {

@@ -1,5 +1,7 @@
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -10,10 +12,12 @@
 #include <QWebEngineProfile>
 
 #include "browsertest.h"
+#include "downloadswindow.h"
 #include "fixtureserver.h"
 #include "popupwindow.h"
 #include "printpipeline.h"
 #include "printpreview.h"
+#include "servedpdf.h"
 #include "tembeddedwb.h"
 
 using namespace Qt::StringLiterals;
@@ -67,6 +71,14 @@ QPointF firstInk(QPdfDocument *pdf)
     return {left / 2.0 * 25.4 / 72, top / 2.0 * 25.4 / 72};
 }
 
+// What this process's downloads of served PDFs have left in the temporary folder.
+QStringList servedPdfLeftovers()
+{
+    return QDir::temp().entryList({u"%1-%2-*"_s.arg(ServedPdfDownload::folderPrefix())
+                                       .arg(QCoreApplication::applicationPid())},
+                                  QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 void closePreview(PrintPreview *preview)
 {
     QPointer<PrintPreview> alive(preview);
@@ -92,6 +104,7 @@ private slots:
     void otherPaperMakesNewPdf();
     void framePrintsItself();
     void pdfReportShownAndPrintedAsServed();
+    void servedPdfBrokenOffEndsWithReason();
     void failedJobSaysWhyAndViewPrintsAgain();
 };
 
@@ -321,7 +334,33 @@ void tst_Printing::pdfReportShownAndPrintedAsServed()
     QVERIFY(preview);
     QCOMPARE(preview->pdf(), served);
     QVERIFY(preview->paperSetByDocument());
+    // The program's own download: no save dialog, no downloads window, no file left.
+    QVERIFY(!shell.window.findChild<DownloadsWindow *>());
+    QVERIFY(!shell.window.findChild<QFileDialog *>());
+    QCOMPARE(servedPdfLeftovers(), QStringList());
     closePreview(preview);
+}
+
+void tst_Printing::servedPdfBrokenOffEndsWithReason()
+{
+    // The viewer gets the whole file; the program's own transfer of it breaks off half-way.
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/report.pdf?cut_after=1"_s)));
+    QTRY_COMPARE(js(shell.view->page(), u"document.contentType"_s).toString(), u"application/pdf"_s);
+    QSignalSpy failed(shell.view->printPipeline(), &PrintPipeline::failed);
+    shell.view->triggerBrowserAction(BrowserAction::Print);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 30000);
+    const QString reason = failed.first().first().toString();
+    QVERIFY2(reason.contains(u"服务器发送的 PDF") && reason.contains(u"中断"), qPrintable(reason));
+    QMessageBox *notice = nullptr;
+    QTRY_VERIFY((notice = shell.window.findChild<QMessageBox *>(u"PrintFailedNotice"_s)));
+    QCOMPARE(previewCount(), 0);
+    QVERIFY(!shell.view->isPrinting());
+    QVERIFY(!shell.window.findChild<DownloadsWindow *>());
+    QVERIFY(!shell.window.findChild<QFileDialog *>());
+    QTRY_COMPARE(servedPdfLeftovers(), QStringList());
+    notice->close();
 }
 
 void tst_Printing::failedJobSaysWhyAndViewPrintsAgain()
