@@ -11,7 +11,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 #include "pagerules.h"
-#include "printpipeline.h"
+#include "printscripts.h"
 
 namespace {
 

@@ -12,12 +12,7 @@
 class ServedPdfDownload;
 class UserChoices;
 class QWebEnginePage;
-class QWebEngineProfile;
 class QWidget;
-
-// Lets a page's print() made while it loads reach the program even when the page closes its
-// window right after (see printpipeline.cpp).
-void installPrintScripts(QWebEngineProfile *profile);
 
 // The one way from a print request (Ctrl+P, the context menu, the page's print() in any frame)
 // to paper: the page makes one PDF, the preview shows it and prints that same PDF. A PDF the
