@@ -40,6 +40,31 @@ PrintPreview *waitForPreview(int timeoutMs = 30000)
     return found;
 }
 
+// Prints the view's page as Ctrl+P does: its preview once on the screen, else null.
+PrintPreview *printToPreview(Shell &shell)
+{
+    shell.view->triggerBrowserAction(BrowserAction::Print);
+    return waitForPreview();
+}
+
+// The page at path opened in the shell (shown the first time) and printed as Ctrl+P does: its
+// preview, or null when the page did not load or no preview came.
+PrintPreview *previewOf(Shell &shell, const FixtureServer &server, const QString &path)
+{
+    const bool loaded = shell.window.isVisible() ? loadAndWait(shell.view, server.url(path))
+                                                 : openShell(shell, server.url(path));
+    return loaded ? printToPreview(shell) : nullptr;
+}
+
+// The PDF the server sends at path, open in the shell and shown by the engine's viewer.
+bool openServedPdf(Shell &shell, const FixtureServer &server, const QString &path)
+{
+    return openShell(shell, server.url(path)) && QTest::qWaitFor([&] {
+               return js(shell.view->page(), u"document.contentType"_s).toString()
+                      == u"application/pdf"_s;
+           }, 15000);
+}
+
 int previewCount()
 {
     int count = 0;
@@ -237,9 +262,7 @@ void tst_Printing::pageSetsPaperAndMargins()
     FixtureServer server;
     Shell shell;
     // A label page declares its paper: the PDF has it, and the preview keeps it.
-    QVERIFY(openShell(shell, server.url(u"/label"_s)));
-    shell.view->triggerBrowserAction(BrowserAction::Print);
-    PrintPreview *preview = waitForPreview();
+    PrintPreview *preview = previewOf(shell, server, u"/label"_s);
     QVERIFY(preview);
     const QSizeF label = preview->document()->pagePointSize(0) * 25.4 / 72;
     QVERIFY2(qAbs(label.width() - 50) < 1 && qAbs(label.height() - 25) < 1,
@@ -249,11 +272,7 @@ void tst_Printing::pageSetsPaperAndMargins()
     closePreview(preview);
 
     // A page's own @page margins are kept (the engine alone would lay out with ours).
-    QSignalSpy loaded(shell.view, &QWebEngineView::loadFinished);
-    shell.view->load(server.url(u"/margins"_s));
-    QVERIFY(loaded.wait(15000));
-    shell.view->triggerBrowserAction(BrowserAction::Print);
-    preview = waitForPreview();
+    preview = previewOf(shell, server, u"/margins"_s);
     QVERIFY(preview);
     const QPointF ink = firstInk(preview->document());
     QVERIFY2(ink.x() > 24 && ink.x() < 28 && ink.y() > 29 && ink.y() < 34,
@@ -265,9 +284,7 @@ void tst_Printing::otherPaperMakesNewPdf()
 {
     FixtureServer server;
     Shell shell;
-    QVERIFY(openShell(shell, server.url(u"/report?rows=80"_s)));
-    shell.view->triggerBrowserAction(BrowserAction::Print);
-    PrintPreview *preview = waitForPreview();
+    PrintPreview *preview = previewOf(shell, server, u"/report?rows=80"_s);
     QVERIFY(preview);
     const int a4Pages = preview->document()->pageCount();
     auto *paper = preview->findChild<QComboBox *>(u"PaperSize"_s);
@@ -318,9 +335,8 @@ void tst_Printing::pdfReportShownAndPrintedAsServed()
 
     Shell shell;
     QSignalSpy downloads(shell.view->page()->profile(), &QWebEngineProfile::downloadRequested);
-    QVERIFY(openShell(shell, server.url(u"/report.pdf"_s)));
     // Shown in the view by the engine's viewer, not offered as a download.
-    QTRY_COMPARE(js(shell.view->page(), u"document.contentType"_s).toString(), u"application/pdf"_s);
+    QVERIFY(openServedPdf(shell, server, u"/report.pdf"_s));
     QCOMPARE(downloads.size(), 0);
     // The viewer is the only thing plugins let in.
     const QStringList plugins =
@@ -329,8 +345,7 @@ void tst_Printing::pdfReportShownAndPrintedAsServed()
     for (const QString &name : plugins)
         QVERIFY2(name.contains(u"PDF"), qPrintable(name));
 
-    shell.view->triggerBrowserAction(BrowserAction::Print);
-    PrintPreview *preview = waitForPreview();
+    PrintPreview *preview = printToPreview(shell);
     QVERIFY(preview);
     QCOMPARE(preview->pdf(), served);
     QVERIFY(preview->paperSetByDocument());
@@ -346,8 +361,7 @@ void tst_Printing::servedPdfBrokenOffEndsWithReason()
     // The viewer gets the whole file; the program's own transfer of it breaks off half-way.
     FixtureServer server;
     Shell shell;
-    QVERIFY(openShell(shell, server.url(u"/report.pdf?cut_after=1"_s)));
-    QTRY_COMPARE(js(shell.view->page(), u"document.contentType"_s).toString(), u"application/pdf"_s);
+    QVERIFY(openServedPdf(shell, server, u"/report.pdf?cut_after=1"_s));
     QSignalSpy failed(shell.view->printPipeline(), &PrintPipeline::failed);
     shell.view->triggerBrowserAction(BrowserAction::Print);
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 30000);
@@ -382,8 +396,7 @@ void tst_Printing::failedJobSaysWhyAndViewPrintsAgain()
     QVERIFY(!shell.view->isPrinting());
     notice->close();
 
-    shell.view->triggerBrowserAction(BrowserAction::Print);
-    PrintPreview *preview = waitForPreview();
+    PrintPreview *preview = printToPreview(shell);
     QVERIFY(preview);
     QVERIFY(allText(preview->document()).contains(u"QLREPORT"));
     closePreview(preview);
