@@ -2,25 +2,20 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPdfDocument>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
-#include <QSpinBox>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
 #include "printchoice.h"
+#include "printchoicepanel.h"
 #include "printpreviewpages.h"
 #include "printpreviewrules.h"
 #include "printsubmitter.h"
@@ -28,35 +23,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The papers offered when the page leaves the paper to the user.
-const QList<QPageSize::PageSizeId> offeredPapers = {
-    QPageSize::A4, QPageSize::A5, QPageSize::A3, QPageSize::B5, QPageSize::Letter,
-    QPageSize::Legal};
-
-QString paperName(QPageSize::PageSizeId id)
-{
-    const QPageSize size(id);
-    return u"%1（%2）"_s.arg(size.name(), paperSizeText(size.size(QPageSize::Point)));
-}
-
-} // namespace
-
 PrintPreview::PrintPreview(const QByteArray &pdf, const QString &title,
                            const QPageLayout &requested, QWidget *parent)
     : QDialog(parent)
     , m_title(title)
     , m_document(new QPdfDocument(this))
     , m_pages(new PdfPageList(this))
-    , m_printer(new QComboBox(this))
-    , m_copies(new QSpinBox(this))
-    , m_range(new QLineEdit(this))
-    , m_paper(new QComboBox(this))
-    , m_orientation(new QComboBox(this))
-    , m_duplex(new QComboBox(this))
-    , m_zoom(new QComboBox(this))
-    , m_direct(new QCheckBox(this))
+    , m_choicePanel(new PrintChoicePanel(this))
     , m_pageLabel(new QLabel(this))
     , m_status(new QLabel(this))
     , m_printButton(new QPushButton(tr("打印"), this))
@@ -72,51 +45,18 @@ PrintPreview::PrintPreview(const QByteArray &pdf, const QString &title,
     setSizeGripEnabled(true);
 
     m_pages->setObjectName(u"PrintPages"_s);
-    m_printer->setObjectName(u"PrinterChoice"_s);
-    m_copies->setObjectName(u"Copies"_s);
-    m_range->setObjectName(u"PageRange"_s);
-    m_paper->setObjectName(u"PaperSize"_s);
-    m_orientation->setObjectName(u"Orientation"_s);
-    m_duplex->setObjectName(u"Duplex"_s);
-    m_zoom->setObjectName(u"ZoomChoice"_s);
-    m_direct->setObjectName(u"DirectPrintChoice"_s);
-    m_direct->setToolTip(tr("以后此尺寸的纸张不再显示预览，直接打印一份到所选打印机（双面按打印机的默认设置）。"
-                            "打印后窗口上方的提示可以恢复预览。"));
-    m_direct->hide();
     m_pageLabel->setObjectName(u"PageNumber"_s);
     m_status->setObjectName(u"PrintStatus"_s);
     m_printButton->setObjectName(u"PrintButton"_s);
     m_saveButton->setObjectName(u"SaveAsPdf"_s);
     m_closeButton->setObjectName(u"ClosePreview"_s);
 
-    m_copies->setRange(1, 999);
-    m_range->setPlaceholderText(tr("全部（例如 1-3, 5）"));
-    m_range->setClearButtonEnabled(true);
-    m_orientation->addItem(tr("纵向"), int(QPageLayout::Portrait));
-    m_orientation->addItem(tr("横向"), int(QPageLayout::Landscape));
-    m_duplex->addItem(tr("打印机默认"), int(DuplexMode::PrinterDefault));
-    m_duplex->addItem(tr("单面"), int(DuplexMode::OneSided));
-    m_duplex->addItem(tr("双面（长边翻转）"), int(DuplexMode::LongEdge));
-    m_duplex->addItem(tr("双面（短边翻转）"), int(DuplexMode::ShortEdge));
-    m_zoom->addItem(tr("适合宽度"), 0.0);
-    m_zoom->addItem(u"100%"_s, 1.0);
-    m_zoom->addItem(u"200%"_s, 2.0);
     m_status->setWordWrap(true);
     m_status->setTextFormat(Qt::PlainText);
     m_printButton->setDefault(true);
 
-    // Each choice is one Alt+letter away, for people who print from the keyboard.
-    auto *form = new QFormLayout;
-    form->addRow(tr("打印机(&P)"), m_printer);
-    form->addRow(tr("份数(&C)"), m_copies);
-    form->addRow(tr("页码(&R)"), m_range);
-    form->addRow(tr("纸张(&S)"), m_paper);
-    form->addRow(tr("方向(&O)"), m_orientation);
-    form->addRow(tr("双面(&D)"), m_duplex);
-    form->addRow(tr("缩放(&Z)"), m_zoom);
     auto *side = new QVBoxLayout;
-    side->addLayout(form);
-    side->addWidget(m_direct);
+    side->addWidget(m_choicePanel);
     side->addWidget(m_pageLabel);
     side->addWidget(m_status);
     side->addStretch(1);
@@ -130,15 +70,15 @@ PrintPreview::PrintPreview(const QByteArray &pdf, const QString &title,
     layout->addLayout(side);
 
     loadPdf(pdf, requested);
-    fillPrinterChoice();
+    if (!m_choicePanel->fillPrinters(firstPageSize()))
+        showStatus(tr("没有可用的打印机。可以另存为 PDF。"), true);
+    updatePrintable();
 
     connect(m_pages, &PdfPageList::currentPageChanged, this, &PrintPreview::updatePageLabel);
-    connect(m_zoom, &QComboBox::currentIndexChanged, this,
-            [this] { m_pages->setZoom(m_zoom->currentData().toReal()); });
-    connect(m_paper, &QComboBox::currentIndexChanged, this, &PrintPreview::choiceChanged);
-    connect(m_orientation, &QComboBox::currentIndexChanged, this, &PrintPreview::choiceChanged);
-    connect(m_range, &QLineEdit::textChanged, this, &PrintPreview::updatePrintable);
-    connect(m_printer, &QComboBox::currentIndexChanged, this, &PrintPreview::updatePrintable);
+    connect(m_choicePanel, &PrintChoicePanel::zoomChanged, m_pages, &PdfPageList::setZoom);
+    connect(m_choicePanel, &PrintChoicePanel::paperChanged, this, &PrintPreview::choiceChanged);
+    connect(m_choicePanel, &PrintChoicePanel::printableChanged, this,
+            &PrintPreview::updatePrintable);
     connect(m_printButton, &QPushButton::clicked, this, &PrintPreview::print);
     connect(m_saveButton, &QPushButton::clicked, this, &PrintPreview::saveAs);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::close);
@@ -201,67 +141,20 @@ void PrintPreview::setRelayoutAvailable(bool available, const QString &reason)
 
 void PrintPreview::fillPaperChoice()
 {
-    const QSignalBlocker paperBlock(m_paper);
-    const QSignalBlocker orientationBlock(m_orientation);
-    m_paper->clear();
-    const QSizeF first = m_document->pageCount() > 0 ? m_document->pagePointSize(0) : QSizeF();
-    if (m_paperFixed || !m_relayoutAvailable) {
-        m_paper->addItem(tr("文档尺寸（%1）").arg(paperSizeText(first)));
-        m_orientation->setCurrentIndex(first.width() > first.height() ? 1 : 0);
-        m_paper->setEnabled(false);
-        m_orientation->setEnabled(false);
-        m_paper->setToolTip(m_paperFixed ? tr("此网页指定了纸张尺寸。") : QString());
-        return;
-    }
-    for (QPageSize::PageSizeId id : offeredPapers)
-        m_paper->addItem(paperName(id), int(id));
-    int index = m_paper->findData(int(m_requested.pageSize().id()));
-    if (index < 0) {
-        m_paper->addItem(m_requested.pageSize().name(), int(m_requested.pageSize().id()));
-        index = m_paper->count() - 1;
-    }
-    m_paper->setCurrentIndex(index);
-    m_orientation->setCurrentIndex(m_requested.orientation() == QPageLayout::Landscape ? 1 : 0);
-    m_paper->setEnabled(true);
-    m_orientation->setEnabled(true);
-    m_paper->setToolTip({});
+    m_choicePanel->showPaper(firstPageSize(), m_requested, !m_paperFixed && m_relayoutAvailable,
+                             m_paperFixed);
 }
 
-void PrintPreview::fillPrinterChoice()
+QSizeF PrintPreview::firstPageSize() const
 {
-    const QStringList printers = QPrinterInfo::availablePrinterNames();
-    m_printer->clear();
-    for (const QString &name : printers)
-        m_printer->addItem(name, name);
-    const QSizeF first = m_document->pageCount() > 0 ? m_document->pagePointSize(0) : QSizeF();
-    const QString preferred =
-        preselectedPrinter(first.isEmpty() ? QPageSize() : QPageSize(first, QPageSize::Point));
-    const int index = m_printer->findData(preferred);
-    if (index >= 0)
-        m_printer->setCurrentIndex(index);
-    if (printers.isEmpty()) {
-        m_printer->addItem(tr("（没有打印机）"));
-        m_printer->setEnabled(false);
-        showStatus(tr("没有可用的打印机。可以另存为 PDF。"), true);
-    }
-    updatePrintable();
-}
-
-QPageLayout PrintPreview::wantedLayout() const
-{
-    QPageLayout layout = m_requested;
-    const QVariant id = m_paper->currentData();
-    if (id.isValid())
-        layout.setPageSize(QPageSize(QPageSize::PageSizeId(id.toInt())));
-    layout.setOrientation(QPageLayout::Orientation(m_orientation->currentData().toInt()));
-    return layout;
+    return m_document->pageCount() > 0 ? m_document->pagePointSize(0) : QSizeF();
 }
 
 void PrintPreview::choiceChanged()
 {
     if (m_paperFixed || !m_relayoutAvailable || !m_requested.isValid())
         return;
-    const QPageLayout wanted = wantedLayout();
+    const QPageLayout wanted = m_choicePanel->wantedLayout(m_requested);
     if (!needsNewPdf(m_paperFixed, m_requested, wanted))
         return;
     m_relayoutPending = true;
@@ -279,26 +172,18 @@ void PrintPreview::updatePageLabel(int page)
 
 void PrintPreview::updatePrintable()
 {
-    const bool rangeOk = parsePageRanges(m_range->text(), m_document->pageCount()).has_value();
-    QPalette palette = m_range->palette();
-    palette.setColor(QPalette::Text, rangeOk ? QApplication::palette().color(QPalette::Text)
-                                             : QColor(Qt::red));
-    m_range->setPalette(palette);
-    m_range->setToolTip(rangeOk ? QString() : tr("页码无效：文档共 %1 页。").arg(m_document->pageCount()));
+    const bool rangeOk = m_choicePanel->checkPageRange(m_document->pageCount());
     const bool busy = m_submitter != nullptr || m_relayoutPending;
-    m_printButton->setEnabled(rangeOk && !busy && m_printer->isEnabled()
-                              && !m_printer->currentData().toString().isEmpty()
+    m_printButton->setEnabled(rangeOk && !busy && !m_choicePanel->printer().isEmpty()
                               && m_document->pageCount() > 0);
     m_saveButton->setEnabled(!m_relayoutPending && !m_pdf.isEmpty());
-    for (QWidget *choice : {static_cast<QWidget *>(m_copies), static_cast<QWidget *>(m_range),
-                            static_cast<QWidget *>(m_duplex), static_cast<QWidget *>(m_direct)})
-        choice->setEnabled(m_submitter == nullptr);
+    m_choicePanel->setJobChoicesEnabled(m_submitter == nullptr);
 }
 
 void PrintPreview::print()
 {
-    const auto ranges = parsePageRanges(m_range->text(), m_document->pageCount());
-    const QString printer = m_printer->currentData().toString();
+    const auto ranges = m_choicePanel->pageRanges(m_document->pageCount());
+    const QString printer = m_choicePanel->printer();
     if (!ranges || printer.isEmpty() || m_submitter)
         return;
     // The job reads its PDF from a file; the file lives until the job has ended.
@@ -313,17 +198,17 @@ void PrintPreview::print()
     request.printerName = printer;
     request.pdfPath = m_jobFile->fileName();
     request.jobTitle = m_title.isEmpty() ? QGuiApplication::applicationDisplayName() : m_title;
-    request.copies = m_copies->value();
+    request.copies = m_choicePanel->copies();
     request.pageRanges = *ranges;
     const QSizeF first = m_document->pagePointSize(0);
     request.pageSize = QPageSize(first, QPageSize::Point);
     request.orientation =
         first.width() > first.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
-    request.duplex = DuplexMode(m_duplex->currentData().toInt());
+    request.duplex = m_choicePanel->duplex();
 
-    if (m_choices && !m_direct->isHidden()) {
+    if (m_choices && m_choicePanel->offersDirectChoice()) {
         const QString key = paperChoiceKey();
-        if (m_direct->isChecked())
+        if (m_choicePanel->directChosen())
             m_choices->setPrinterFor(key, printer);
         else if (!m_choices->printerFor(key).isEmpty())
             m_choices->setPrinterFor(key, {});
@@ -409,15 +294,11 @@ void PrintPreview::updateDirectChoice()
 {
     const QString key = paperChoiceKey();
     if (!m_choices || key.isEmpty()) {
-        m_direct->hide();
+        m_choicePanel->hideDirectChoice();
         return;
     }
-    const QSizeF mm = m_document->pagePointSize(0) * 25.4 / 72.0;
-    m_direct->setText(tr("以后此纸张（%1×%2 毫米）直接打印到此打印机")
-                          .arg(qRound(mm.width()))
-                          .arg(qRound(mm.height())));
-    m_direct->setChecked(!m_choices->printerFor(key).isEmpty());
-    m_direct->show();
+    m_choicePanel->showDirectChoice(m_document->pagePointSize(0) * 25.4 / 72.0,
+                                    !m_choices->printerFor(key).isEmpty());
 }
 
 void PrintPreview::closeEvent(QCloseEvent *event)

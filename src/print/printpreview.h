@@ -10,15 +10,12 @@
 #include "printrequest.h"
 
 class PdfPageList;
+class PrintChoicePanel;
 class PrintSubmitter;
 class QBuffer;
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPdfDocument;
 class QPushButton;
-class QSpinBox;
 class QTemporaryFile;
 class UserChoices;
 
@@ -73,7 +70,6 @@ protected:
 private:
     void loadPdf(const QByteArray &pdf, const QPageLayout &requested);
     void fillPaperChoice();
-    void fillPrinterChoice();
     void choiceChanged();
     void updatePageLabel(int page);
     void updatePrintable();
@@ -81,7 +77,7 @@ private:
     void print();
     void saveAs();
     void showStatus(const QString &text, bool problem);
-    QPageLayout wantedLayout() const;
+    QSizeF firstPageSize() const; // in points; empty without pages
 
     QByteArray m_pdf;
     QString m_title;
@@ -93,14 +89,7 @@ private:
     std::unique_ptr<QBuffer> m_buffer;
     QPdfDocument *m_document;
     PdfPageList *m_pages;
-    QComboBox *m_printer;
-    QSpinBox *m_copies;
-    QLineEdit *m_range;
-    QComboBox *m_paper;
-    QComboBox *m_orientation;
-    QComboBox *m_duplex;
-    QComboBox *m_zoom;
-    QCheckBox *m_direct;
+    PrintChoicePanel *m_choicePanel;
     QPointer<UserChoices> m_choices;
     QLabel *m_pageLabel;
     QLabel *m_status;
