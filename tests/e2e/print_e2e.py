@@ -14,6 +14,7 @@ import re
 import select
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -54,8 +55,8 @@ field.addEventListener('keydown', (e) => {
 </script>""")
 POPUP_REPORT_PAGE = html("Popup report", "<p>POPUP REPORT R-7</p>"
                          "<script>window.print(); window.close();</script>")
-# A page that calls print() again and again: at once, then every 50 ms, telling the server each
-# time it is still running.
+# A page that calls print() again and again: 20 times at once, then every 50 ms for three seconds,
+# telling the server each time.
 LOOP_PAGE = html("Print loop", """<p>PRINT LOOP</p><script>
 for (let i = 0; i < 20; i++)
   print();
@@ -63,7 +64,7 @@ let n = 0;
 const timer = setInterval(() => {
   print();
   fetch('tick?' + (++n));
-  if (n === 30) {
+  if (n === 60) {
     clearInterval(timer);
     fetch('loop-done');
   }
@@ -232,9 +233,30 @@ class Printing(unittest.TestCase):
         self.program = None
 
     def start(self, page):
-        self.program = Program(self.server.url(page), {"CUPS_SERVER": self.printing.server})
+        """The program on one of the pages; what it writes to stderr is shown when a test fails."""
+        log = tempfile.NamedTemporaryFile(prefix="lims-e2e-print-", suffix=".txt")
+        self.logs.append(log)
+        self.program = Program(self.server.url(page), {"CUPS_SERVER": self.printing.server},
+                               stderr=log)
         self.addCleanup(self.program.stop)
         return self.program
+
+    def run(self, result=None):
+        self.logs = []
+        failures = len(result.failures) + len(result.errors) if result else 0
+        try:
+            return super().run(result)
+        finally:
+            failed = result and len(result.failures) + len(result.errors) > failures
+            for log in self.logs:
+                if failed:
+                    print("--- the program's output:\n" + self.output(log)[-4000:], file=sys.stderr)
+                log.close()
+
+    @staticmethod
+    def output(log):
+        with open(log.name, encoding="utf-8", errors="replace") as f:
+            return f.read()
 
     def previews(self):
         return [w for w in self.program.other_windows()
@@ -333,15 +355,18 @@ class Printing(unittest.TestCase):
         self.assertIn("POPUP REPORT R-7", pdf_text(self.await_document("office")))
         self.assertIsNone(program.exit_status(timeout=0))
         self.close_program()
-        self.assertFalse([line for line in program.stderr_lines() if "double free" in line
-                          or "corruption" in line], program.stderr_lines())
+        output = self.output(self.logs[-1])
+        self.assertNotIn("double free", output)
+        self.assertNotIn("corruption", output)
 
     def test_print_loop_gets_one_preview(self):
         program = self.start("loop")
+        self.assertTrue(wait_for(self.previews, timeout=60), "no print preview")
+        # The page goes on calling print() while its PDF is made and its preview is open.
         self.assertTrue(wait_for(lambda: self.server.count("loop-done"), timeout=40),
                         "the page's loop did not run to its end")
         previews = self.previews()
-        self.assertEqual(len(previews), 1, "one preview for fifty print() calls")
+        self.assertEqual(len(previews), 1, "one preview for eighty print() calls")
         self.assertEqual(program.other_windows(), previews)
         run("xdotool", "windowactivate", "--sync", str(previews[0]), check=False)
         key("Escape")
