@@ -212,7 +212,17 @@ document.addEventListener('keydown', e => {
 <script>window.addEventListener('load', () => { window.print(); window.close(); });</script>"""),
     # print() again and again, as a page stuck in a loop would.
     "/print-loop": page("循环打印", """<p>LOOPREPORT</p>
-<script>window.calls = 0; function loop(n) { for (let i = 0; i < n; i++) { window.print(); window.calls++; } }</script>"""),
+<script>window.calls = 0; window.looping = false;
+function loop(n) { for (let i = 0; i < n; i++) { window.print(); window.calls++; } }
+function keepPrinting(ms) {
+  const end = Date.now() + ms;
+  window.looping = true;
+  const timer = setInterval(() => {
+    window.print();
+    window.calls++;
+    if (Date.now() >= end) { clearInterval(timer); window.looping = false; }
+  }, 10);
+}</script>"""),
     # A frame with a print button of its own.
     "/frame-print": page("框架打印", """<p>OUTERPAGE</p>
 <iframe id="frame" style="width:500px;height:200px" srcdoc="<p>FRAMEONLY</p><button id='p' onclick='print()'>打印</button>"></iframe>"""),

@@ -42,6 +42,12 @@ const QString pageFacts = uR"JS((() => {
   return [document.contentType, margins];
 })())JS"_s;
 
+// On Qt 6.8 a print() of the page that reaches the engine while it makes a PDF (one the page sent
+// just before the engine was asked included) closes the engine's print run: the PDF never comes,
+// and the engine refuses every later PDF of the page until it is loaded again. So while the
+// program has a PDF made, the page's print() stays in the page (printHoldScript()); the job
+// under way is the one it asked for.
+//
 // The engine holds a print() made while the page is still loading (a report window's script
 // that runs "window.print(); window.close();" as it loads) until the load has finished, and a
 // close before then loses the print. After such a print() the close waits until the program
@@ -50,6 +56,7 @@ constexpr int closeHoldMs = 5000;
 const QString printBeforeCloseScript = uR"JS((() => {
   let printAsked = false;
   let printTaken = false;
+  let held = false;
   let closing = null;
   const print = window.print;
   const close = window.close;
@@ -57,9 +64,20 @@ const QString printBeforeCloseScript = uR"JS((() => {
     configurable: false, enumerable: false,
     value: () => { printTaken = true; if (closing) closing(); },
   });
+  Object.defineProperty(window, Symbol.for('quorlims.printHold'), {
+    configurable: false, enumerable: false,
+    value: (on) => { held = on === true; },
+  });
   Object.defineProperty(window, 'print', {
     configurable: true, writable: true, enumerable: true,
-    value: function print_() { printAsked = true; return print.call(window); },
+    value: function print_() {
+      if (held) {
+        printAsked = printTaken = true;
+        return undefined;
+      }
+      printAsked = true;
+      return print.call(window);
+    },
   });
   Object.defineProperty(window, 'close', {
     configurable: true, writable: true, enumerable: true,
@@ -82,6 +100,9 @@ const QString printBeforeCloseScript = uR"JS((() => {
 const QString printTaken =
     uR"JS((() => { const f = window[Symbol.for('quorlims.printTaken')]; if (f) f(); })())JS"_s;
 
+const QString printHold =
+    uR"JS((() => { const f = window[Symbol.for('quorlims.printHold')]; if (f) f(%1); return true; })())JS"_s;
+
 } // namespace
 
 void installPrintScripts(QWebEngineProfile *profile)
@@ -103,4 +124,9 @@ QString pageFactsScript()
 QString printTakenScript()
 {
     return printTaken;
+}
+
+QString printHoldScript(bool hold)
+{
+    return printHold.arg(hold ? u"true"_s : u"false"_s);
 }

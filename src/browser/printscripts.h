@@ -19,3 +19,7 @@ QString pageFactsScript();
 // Run in the page's main world once the program has taken the page's print(): a close() the
 // page made meanwhile goes ahead.
 QString printTakenScript();
+
+// Run in the page's main world: while held, the page's print() does nothing (a PDF of the page
+// is being made; see printscripts.cpp). Answers true once the page has taken it.
+QString printHoldScript(bool hold);

@@ -2,11 +2,14 @@
 
 #include <QPointer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QtGlobal>
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <QWebEngineFrame>
 #endif
+
+#include "printscripts.h"
 
 PrintSource mainFramePrintSource(QWebEnginePage *page)
 {
@@ -18,7 +21,24 @@ PrintSource mainFramePrintSource(QWebEnginePage *page)
             done({});
             return;
         }
-        alive->printToPdf(std::move(done), layout);
+        // The page's print() is held until the PDF has come: the engine is asked only once
+        // the page has taken the hold, so no print() of the page can reach it meanwhile.
+        alive->runJavaScript(
+            printHoldScript(true), QWebEngineScript::MainWorld,
+            [alive, layout, done = std::move(done)](const QVariant &) mutable {
+                if (!alive) {
+                    done({});
+                    return;
+                }
+                alive->printToPdf(
+                    [alive, done = std::move(done)](const QByteArray &pdf) {
+                        if (alive)
+                            alive->runJavaScript(printHoldScript(false),
+                                                 QWebEngineScript::MainWorld);
+                        done(pdf);
+                    },
+                    layout);
+            });
     };
     return source;
 }

@@ -123,6 +123,7 @@ private slots:
     void everyRouteMakesOnePdf_data();
     void everyRouteMakesOnePdf();
     void pagePrintWhilePdfIsMade();
+    void printLoopGetsOnePreview_data();
     void printLoopGetsOnePreview();
     void reportWindowPrintsAndClosesItself();
     void pageSetsPaperAndMargins();
@@ -211,23 +212,41 @@ void tst_Printing::pagePrintWhilePdfIsMade()
     closePreview(preview);
 }
 
+void tst_Printing::printLoopGetsOnePreview_data()
+{
+    QTest::addColumn<QString>("loop");
+    QTest::newRow("40 calls at once") << u"loop(40)"_s;
+    // Calls that go on while the engine makes the PDF: on Qt 6.8 one that reached the engine
+    // then lost the job for good (no PDF, and none for that page until it was loaded again).
+    QTest::newRow("a call every 10 ms for 3 s") << u"keepPrinting(3000)"_s;
+}
+
 void tst_Printing::printLoopGetsOnePreview()
 {
+    QFETCH(QString, loop);
     FixtureServer server;
     Shell shell;
     QVERIFY(openShell(shell, server.url(u"/print-loop"_s)));
-    QCOMPARE(evalJs(shell.view->page(), u"loop(40); window.calls"_s, 60000).value_or(0).toInt(),
-             40);
+    QVERIFY(evalJs(shell.view->page(), loop + u"; true"_s, 60000).has_value());
     PrintPreview *preview = waitForPreview();
     QVERIFY(preview);
-    // Further calls while the preview is open bring it forward; nothing piles up.
+    // Further calls while the preview is open bring it forward; nothing piles up, and no call
+    // keeps the page waiting.
+    QTRY_VERIFY_WITH_TIMEOUT(!js(shell.view->page(), u"window.looping"_s).toBool(), 15000);
+    const int calls = js(shell.view->page(), u"window.calls"_s).toInt();
     QCOMPARE(evalJs(shell.view->page(), u"loop(40); window.calls"_s, 60000).value_or(0).toInt(),
-             80);
+             calls + 40);
     QTest::qWait(300);
     QCOMPARE(previewCount(), 1);
     QVERIFY(!shell.view->printPipeline()->isMakingPdf());
     closePreview(preview);
     QVERIFY(!shell.view->isPrinting());
+
+    // And the page prints again.
+    shell.view->page()->runJavaScript(u"window.print()"_s);
+    preview = waitForPreview();
+    QVERIFY(preview);
+    closePreview(preview);
 }
 
 void tst_Printing::reportWindowPrintsAndClosesItself()

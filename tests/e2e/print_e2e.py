@@ -210,10 +210,16 @@ def pdf_text(path):
 
 
 def pdf_page_sizes(path):
-    """Each page's size in whole points, "W x H"."""
+    """Each page's size in points, (width, height)."""
     info = run("pdfinfo", "-f", "1", "-l", "1000", path)
-    return ["%d x %d" % (round(float(w)), round(float(h)))
+    return [(float(w), float(h))
             for w, h in re.findall(r"Page\s+\d+\s+size:\s+([\d.]+) x ([\d.]+) pts", info)]
+
+
+def same_size(size, expected):
+    """Within 1 pt each way: the engines round A4's 841.89 pt differently (842 on Qt 6.4, 841
+    on Qt 6.8)."""
+    return all(abs(a - b) <= 1 for a, b in zip(size, expected))
 
 
 def pdf_image_count(path):
@@ -301,10 +307,10 @@ class Printing(unittest.TestCase):
 
     def test_report_and_label_go_to_their_queues_as_text(self):
         for case in ({"page": "report", "queue": "office", "other": "label", "copies": 2,
-                      "size": "595 x 842", "min_pages": 3,
+                      "size": (595.3, 841.9), "min_pages": 3,
                       "texts": ("Result report R-2041", "SAMPLE-0001", "SAMPLE-%04d" % REPORT_ROWS)},
                      {"page": "label", "queue": "label", "other": "office", "copies": 1,
-                      "size": "142 x 71", "min_pages": 1, "texts": ("LABEL S-0042",)}):
+                      "size": (141.7, 70.9), "min_pages": 1, "texts": ("LABEL S-0042",)}):
             with self.subTest(case["page"]):
                 other_before = len(self.printing.received(case["other"]))
                 before = len(self.printing.received(case["queue"]))
@@ -318,7 +324,7 @@ class Printing(unittest.TestCase):
                         self.assertIn(expected, text)
                     sizes = pdf_page_sizes(document)
                     self.assertGreaterEqual(len(sizes), case["min_pages"], sizes)
-                    self.assertEqual(set(sizes), {case["size"]})
+                    self.assertTrue(all(same_size(size, case["size"]) for size in sizes), sizes)
                     self.assertEqual(pdf_image_count(document), 0)  # vector: no page pictures
                     copies, _ = self.printing.job_arguments(document)
                     self.assertEqual(copies, case["copies"])
