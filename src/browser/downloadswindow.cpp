@@ -48,6 +48,8 @@ void DownloadRow::showProgress(qint64 received, qint64 total, double bytesPerSec
     const QString speed = locale.formattedDataSize(qint64(bytesPerSecond)) + QStringLiteral("/秒");
     if (total > 0) {
         const int percent = int(received * 100 / total);
+        // A transfer may start without a known size (the busy bar) and learn it later.
+        m_progress->setRange(0, 100);
         m_progress->setValue(percent);
         m_state->setText(
             QStringLiteral("%1% · %2 / %3 · %4")

@@ -1,5 +1,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -61,6 +62,7 @@ private slots:
     void folderThatCannotTakeTheFileIsToldAtOnce();
     void folderProblem_data();
     void folderProblem();
+    void progressBarShowsTheShareOnceTheSizeIsKnown();
     void rowsToDrop_data();
     void rowsToDrop();
 };
@@ -246,6 +248,20 @@ void tst_DownloadManager::folderProblem()
     QFETCH(QString, problem);
     const QString text = downloadFolderProblem(writable, available, total);
     QVERIFY2(problem.isEmpty() ? text.isEmpty() : text.startsWith(problem), qPrintable(text));
+}
+
+void tst_DownloadManager::progressBarShowsTheShareOnceTheSizeIsKnown()
+{
+    // The engine may report a transfer before its size: the bar runs busy, then shows the share.
+    DownloadRow row(QDir::temp().filePath(u"report.csv"_s), nullptr);
+    auto *bar = row.findChild<QProgressBar *>();
+    QVERIFY(bar);
+    row.showProgress(4096, 0, 1024);
+    QCOMPARE(bar->maximum(), 0);
+    row.showProgress(17, 100, 1024);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->value(), 17);
+    QVERIFY(row.state().startsWith(u"17%"_s));
 }
 
 void tst_DownloadManager::rowsToDrop_data()
