@@ -198,6 +198,12 @@ QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
                                   const QWidget *widget) const
 {
     QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_PushButton) {
+        // The skin's border image covers buttonSlice pixels each side, more than the base style
+        // leaves around the caption: a long caption would touch the frame. It keeps as much again
+        // clear of the border.
+        result.setWidth(qMax(result.width(), size.width() + 4 * m_theme.buttonSlice + 4));
+    }
     if (type == CT_MenuItem) {
         const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
         if (item && item->menuItemType != QStyleOptionMenuItem::Separator) {

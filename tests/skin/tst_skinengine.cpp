@@ -73,6 +73,8 @@ private slots:
     void exemptions_data();
     void exemptions();
     void standardDialogsSkinTheirControls();
+    void buttonCaptionKeepsClearOfTheBorder_data();
+    void buttonCaptionKeepsClearOfTheBorder();
     void popupMenus();
     void zeroSizeWindowSkipped();
     void closeRoutesRunTheCloseQuery();
@@ -318,6 +320,29 @@ void tst_SkinEngine::standardDialogsSkinTheirControls()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(hasSkinStyle(push));
     QVERIFY(!hasSkinStyle(plainCheck));
+}
+
+void tst_SkinEngine::buttonCaptionKeepsClearOfTheBorder_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Chinese") << u"显示打印预览"_s;
+    QTest::newRow("with mnemonic") << u"打开文件夹(&O)"_s;
+    QTest::newRow("Latin") << u"Open the containing folder"_s;
+}
+
+void tst_SkinEngine::buttonCaptionKeepsClearOfTheBorder()
+{
+    // A button laid out at its size hint: the caption must not run into the skin's border image
+    // (4 pixels each side), with air to spare.
+    QFETCH(QString, caption);
+    QWidget window;
+    auto *push = new QPushButton(caption, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(hasSkinStyle(push));
+    const int text = push->fontMetrics().size(Qt::TextShowMnemonic, caption).width();
+    QVERIFY2(push->sizeHint().width() >= text + 2 * (4 + 6),
+             qPrintable(u"hint %1 for a caption %2 wide"_s.arg(push->sizeHint().width()).arg(text)));
 }
 
 void tst_SkinEngine::popupMenus()
