@@ -4,6 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace {
+// Air between a notice button's caption and each side of its frame.
+constexpr int captionRoom = 12;
+} // namespace
+
 DirectPrintNotice::DirectPrintNotice(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("DirectPrintNotice"));
@@ -27,6 +32,7 @@ DirectPrintNotice::DirectPrintNotice(QWidget *parent) : QFrame(parent)
     layout->addWidget(m_text, 1);
     layout->addWidget(m_preview);
     layout->addWidget(dismiss);
+    m_buttons = {m_preview, dismiss};
     connect(m_preview, &QPushButton::clicked, this, [this] {
         hide();
         emit previewRequested();
@@ -44,6 +50,12 @@ void DirectPrintNotice::showNotice(const QString &text, bool withPreviewButton, 
     m_preview->setVisible(withPreviewButton);
     m_preview->setToolTip(forgetsChoice ? tr("再次显示打印预览，此纸张尺寸以后也先预览")
                                         : tr("在打印预览中重新选择打印机"));
+    // Inside the browser view the buttons keep the system look, which leaves a Chinese caption
+    // only the frame's width of air: they keep room each side, in the font they show now.
+    for (QPushButton *button : std::as_const(m_buttons)) {
+        const int caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+        button->setMinimumWidth(caption + 2 * captionRoom);
+    }
     adjustSize();
     show();
     raise();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
 
 class QLabel;
 class QPushButton;
@@ -31,4 +32,5 @@ signals:
 private:
     QLabel *m_text = nullptr;
     QPushButton *m_preview = nullptr;
+    QList<QPushButton *> m_buttons;
 };

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "printchoicenotice.h"
 #include "printpreview.h"
 #include "printpreviewpages.h"
 #include "userchoices.h"
@@ -68,6 +69,8 @@ private slots:
     void choicesByKeyboard_data();
     void choicesByKeyboard();
     void directChoiceFollowsPaper();
+    void directPrintNoticeButtonsKeepCaptionsClear_data();
+    void directPrintNoticeButtonsKeepCaptionsClear();
 };
 
 void tst_PrintPreview::cleanup()
@@ -275,6 +278,37 @@ void tst_PrintPreview::directChoiceFollowsPaper()
     preview->close();
     QTRY_VERIFY(!preview);
     QCOMPARE(choices.printerFor(u"A5"_s), u"office"_s);
+}
+
+void tst_PrintPreview::directPrintNoticeButtonsKeepCaptionsClear_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("9 pt, as in the program's window") << 9;
+    QTest::newRow("12 pt") << 12;
+}
+
+void tst_PrintPreview::directPrintNoticeButtonsKeepCaptionsClear()
+{
+    // At its narrowest the system look's button leaves "显示打印预览" a few pixels from its frame.
+    QFETCH(int, pointSize);
+    QWidget view;
+    QFont font = view.font();
+    font.setPointSize(pointSize);
+    view.setFont(font);
+    view.resize(400, 200);
+    auto *notice = new DirectPrintNotice(&view);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    notice->showNotice(u"已打印 1 页到 label（50×25 毫米）"_s, true);
+    notice->resize(notice->sizeHint().width(), notice->sizeHint().height());
+    const auto buttons = notice->findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 2);
+    for (const QPushButton *button : buttons) {
+        const int caption = button->fontMetrics().horizontalAdvance(button->text());
+        QVERIFY2(button->width() >= caption + 2 * 10,
+                 qPrintable(u"%1: %2 wide for a caption %3 wide"_s.arg(button->text())
+                                .arg(button->width()).arg(caption)));
+    }
 }
 
 QTEST_MAIN(tst_PrintPreview)
