@@ -65,6 +65,18 @@ QStringList SingleInstance::meetingNames(const QStringList &folders, const QStri
     return names;
 }
 
+QStringList SingleInstance::lockPlaces(const QString &profileFolder, const QStringList &fitFolders,
+                                      const QString &ownFolder, const QString &profileKey)
+{
+    QStringList folders = fitFolders;
+    if (folders.removeAll(ownFolder) > 0)
+        folders.prepend(ownFolder);
+    QStringList places{profileFolder + QStringLiteral("/QuorLimsDemo.lock")};
+    for (const QString &folder : std::as_const(folders))
+        places << folder + u'/' + namePrefix + profileKey + QStringLiteral(".lock");
+    return places;
+}
+
 SingleInstance::Refusal SingleInstance::judgeRefusal(QLockFile::LockError error, bool holderKnown,
                                                      qint64 ageMs)
 {
@@ -86,10 +98,7 @@ bool SingleInstance::handOver()
     const QString key = profileKey(m_profileFolder);
     m_meetingNames = meetingNames(folders, Platform::userNameSpace(), key);
 
-    QStringList places{m_profileFolder + QStringLiteral("/QuorLimsDemo.lock")};
-    for (const QString &folder : folders)
-        places << folder + u'/' + namePrefix + key + QStringLiteral(".lock");
-    if (!takeLock(places)) {
+    if (!takeLock(lockPlaces(m_profileFolder, folders, Platform::ownRuntimeFolder(), key))) {
         // Whether or not the holder answers (it may still be starting), this run ends.
         askToShow();
         return true;

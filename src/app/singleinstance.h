@@ -61,6 +61,13 @@ public:
     static QStringList meetingNames(const QStringList &folders, const QString &userNameSpace,
                                     const QString &profileKey);
 
+    // Where the run's lock may live, first choice first: the profile folder; where that cannot take
+    // a lock, the program's own folder when it is fit, then the other fit folders. The own folder
+    // comes before the session's because every start of the user reaches it: a start without
+    // $XDG_RUNTIME_DIR then decides on the same lock as one with it.
+    static QStringList lockPlaces(const QString &profileFolder, const QStringList &fitFolders,
+                                  const QString &ownFolder, const QString &profileKey);
+
     // What a refused lock means, from its error, whether its holder's details could be read and
     // its age: someone holds it, it was abandoned half-written and may be removed, or the place
     // cannot take a lock at all.

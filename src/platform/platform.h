@@ -84,6 +84,10 @@ void makePrivateFolder(const QString &path);
 // user's own there (see userNameSpace()).
 QStringList runtimeFolderCandidates();
 
+// The program's own folder among those candidates (in the user's cache folder, the same for every
+// start of the user whatever its session says), not checked; empty where there is no cache folder.
+QString ownRuntimeFolder();
+
 // Where local server names are one name space for the whole machine (Windows), a text naming
 // the user (the account's security identifier) to put in them; empty elsewhere.
 QString userNameSpace();

@@ -208,15 +208,20 @@ void makePrivateFolder(const QString &path)
     ::mkdir(QFile::encodeName(folder.filePath()).constData(), 0700);
 }
 
+QString ownRuntimeFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/QuorLimsDemo-runtime");
+}
+
 QStringList runtimeFolderCandidates()
 {
     QStringList folders;
     if (const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR"); !session.isEmpty())
         folders << session;
-    if (const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        !cache.isEmpty()) {
-        folders << cache + QStringLiteral("/QuorLimsDemo-runtime");
-        makePrivateFolder(folders.constLast());
+    if (const QString own = ownRuntimeFolder(); !own.isEmpty()) {
+        folders << own;
+        makePrivateFolder(own);
     }
     return folders;
 }

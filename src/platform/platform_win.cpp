@@ -224,12 +224,17 @@ void makePrivateFolder(const QString &path)
 }
 
 // Only for a lock the profile folder cannot take: runs meet under a pipe name, not in a folder.
-QStringList runtimeFolderCandidates()
+QString ownRuntimeFolder()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty())
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/QuorLimsDemo-runtime");
+}
+
+QStringList runtimeFolderCandidates()
+{
+    const QString own = ownRuntimeFolder();
+    if (own.isEmpty())
         return {};
-    const QString own = cache + QStringLiteral("/QuorLimsDemo-runtime");
     makePrivateFolder(own);
     return {own};
 }

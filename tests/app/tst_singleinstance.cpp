@@ -31,6 +31,8 @@ private slots:
     void meetingNames_data();
     void meetingNames();
     void profileKeyIgnoresSpelling();
+    void lockPlaces_data();
+    void lockPlaces();
     void judgeRefusal_data();
     void judgeRefusal();
     void lockOnDisk_data();
@@ -137,6 +139,36 @@ void TestSingleInstance::profileKeyIgnoresSpelling()
     QVERIFY(SingleInstance::profileKey(m_home->filePath(u"data/Other"_s)) != key);
 }
 
+void TestSingleInstance::lockPlaces_data()
+{
+    QTest::addColumn<QStringList>("fitFolders");
+    QTest::addColumn<QString>("ownFolder");
+    QTest::addColumn<QStringList>("lockFolders"); // after the profile folder
+
+    const QString session = u"/run/user/1000"_s;
+    const QString own = u"/home/u/.cache/QuorLimsDemo-runtime"_s;
+    QTest::newRow("with a session folder the own folder still comes first")
+        << QStringList{session, own} << own << QStringList{own, session};
+    QTest::newRow("without a session folder") << QStringList{own} << own << QStringList{own};
+    QTest::newRow("own folder unfit: the session folder")
+        << QStringList{session} << own << QStringList{session};
+    QTest::newRow("no cache folder at all") << QStringList{session} << QString() << QStringList{session};
+    QTest::newRow("nowhere but the profile") << QStringList{} << own << QStringList{};
+}
+
+void TestSingleInstance::lockPlaces()
+{
+    QFETCH(QStringList, fitFolders);
+    QFETCH(QString, ownFolder);
+    QFETCH(QStringList, lockFolders);
+    const QString key = u"0123456789abcdef"_s;
+    QStringList expected{u"/home/u/.local/share/QuorLimsDemo/QuorLimsDemo.lock"_s};
+    for (const QString &folder : lockFolders)
+        expected << folder + u"/QuorLimsDemo-"_s + key + u".lock"_s;
+    QCOMPARE(SingleInstance::lockPlaces(u"/home/u/.local/share/QuorLimsDemo"_s, fitFolders, ownFolder, key),
+             expected);
+}
+
 void TestSingleInstance::judgeRefusal_data()
 {
     QTest::addColumn<QLockFile::LockError>("error");
@@ -170,27 +202,38 @@ void TestSingleInstance::judgeRefusal()
 }
 
 // Real lock files as runs leave them, in the profile folder or, where that cannot be written,
-// in the runtime folder.
+// in the program's own runtime folder, which every start of the user reaches, with or without a
+// session folder; only where that one is unfit, in the session folder.
 void TestSingleInstance::lockOnDisk_data()
 {
     QTest::addColumn<QString>("profile"); // writable, unwritable
     QTest::addColumn<QString>("lock");    // none, killed, running, elsewhere, empty-old, empty-new
-    QTest::addColumn<bool>("inSession");
+    QTest::addColumn<bool>("inSession");  // the start has a session folder
+    QTest::addColumn<bool>("ownFolderOpen"); // the own runtime folder is open to others: unfit
     QTest::addColumn<bool>("handsOver");
 
-    QTest::newRow("free") << u"writable"_s << u"none"_s << false << false;
-    QTest::newRow("a killed run's lock is taken over") << u"writable"_s << u"killed"_s << false << false;
-    QTest::newRow("a running program's lock") << u"writable"_s << u"running"_s << false << true;
+    QTest::newRow("free") << u"writable"_s << u"none"_s << false << false << false;
+    QTest::newRow("a killed run's lock is taken over")
+        << u"writable"_s << u"killed"_s << false << false << false;
+    QTest::newRow("a running program's lock") << u"writable"_s << u"running"_s << false << false << true;
     QTest::newRow("another machine's run on a shared home")
-        << u"writable"_s << u"elsewhere"_s << false << true;
-    QTest::newRow("left half-written long ago") << u"writable"_s << u"empty-old"_s << false << false;
-    QTest::newRow("being written this moment") << u"writable"_s << u"empty-new"_s << false << true;
+        << u"writable"_s << u"elsewhere"_s << false << false << true;
+    QTest::newRow("left half-written long ago")
+        << u"writable"_s << u"empty-old"_s << false << false << false;
+    QTest::newRow("being written this moment")
+        << u"writable"_s << u"empty-new"_s << false << false << true;
     QTest::newRow("unwritable profile: lock in the own runtime folder")
-        << u"unwritable"_s << u"none"_s << false << false;
-    QTest::newRow("unwritable profile: lock in the session folder")
-        << u"unwritable"_s << u"none"_s << true << false;
-    QTest::newRow("unwritable profile, held in the runtime folder")
-        << u"unwritable"_s << u"running"_s << true << true;
+        << u"unwritable"_s << u"none"_s << false << false << false;
+    QTest::newRow("unwritable profile, session folder: lock in the own runtime folder all the same")
+        << u"unwritable"_s << u"none"_s << true << false << false;
+    QTest::newRow("unwritable profile: a start with a session folder meets one without")
+        << u"unwritable"_s << u"running"_s << true << false << true;
+    QTest::newRow("unwritable profile: a start without a session folder meets its own kind")
+        << u"unwritable"_s << u"running"_s << false << false << true;
+    QTest::newRow("unwritable profile, own folder unfit: lock in the session folder")
+        << u"unwritable"_s << u"none"_s << true << true << false;
+    QTest::newRow("unwritable profile, own folder unfit: held in the session folder")
+        << u"unwritable"_s << u"running"_s << true << true << true;
 }
 
 void TestSingleInstance::lockOnDisk()
@@ -198,19 +241,27 @@ void TestSingleInstance::lockOnDisk()
     QFETCH(QString, profile);
     QFETCH(QString, lock);
     QFETCH(bool, inSession);
+    QFETCH(bool, ownFolderOpen);
     QFETCH(bool, handsOver);
 
     if (inSession)
         useSessionFolder(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Where later starts meet this one first, and where its lock lives when the profile is unwritable.
     const QString runtime = inSession ? sessionFolder() : ownRuntimeFolder();
+    const QString lockFolder = ownFolderOpen ? sessionFolder() : ownRuntimeFolder();
+    Platform::makePrivateFolder(ownRuntimeFolder());
+    if (ownFolderOpen) {
+        QVERIFY(QFile::setPermissions(ownRuntimeFolder(), QFile::ReadOwner | QFile::WriteOwner
+                                                              | QFile::ExeOwner | QFile::ReadOther
+                                                              | QFile::ExeOther));
+    }
     QString lockPath = profileFolder() + u"/QuorLimsDemo.lock"_s;
     if (profile == u"unwritable") {
         // A file where the folder belongs: nobody, not even the administrator, can make it.
         QVERIFY(QDir().mkpath(m_home->filePath(u"data"_s)));
         QFile blocker(profileFolder());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
-        Platform::makePrivateFolder(runtime);
-        lockPath = runtime + u"/QuorLimsDemo-"_s + SingleInstance::profileKey(profileFolder()) + u".lock"_s;
+        lockPath = lockFolder + u"/QuorLimsDemo-"_s + SingleInstance::profileKey(profileFolder()) + u".lock"_s;
     } else {
         QVERIFY(QDir().mkpath(profileFolder()));
     }
