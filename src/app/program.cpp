@@ -15,6 +15,7 @@
 #include "renderingpath.h"
 #include "singleinstance.h"
 #include "startuplog.h"
+#include "tskindata.h"
 #include "uilanguage.h"
 #include "windowsystem.h"
 
@@ -64,6 +65,10 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
         // The start the user made ends visibly: either the running window comes to the front, or
         // the user is told why nothing else happens.
         if (!instance.holderAnswered()) {
+            // Drawn by the program's skin like every other window of the program; there is no
+            // main window here to carry the skin.
+            TSkinData skin;
+            skin.loadSkin();
             QMessageBox box(QMessageBox::Information, applicationTitle(), instance.unansweredNotice(),
                             QMessageBox::Ok);
             box.setObjectName(QStringLiteral("InstanceNotice"));

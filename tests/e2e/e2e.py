@@ -216,6 +216,13 @@ def outer_geometry(wid):
     return x - left, y - top, w + left + right, h + top + bottom
 
 
+def drawn_by_the_skin(wid):
+    """The program's skin draws the window's frame and caption: the window manager adds none."""
+    extents = run("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS", check=False)
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", extents)
+    return bool(m) and all(int(v) == 0 for v in m.groups())
+
+
 def key(*keys, delay=None):
     args = ["xdotool", "key"]
     if delay is not None:
@@ -1064,6 +1071,7 @@ class OneProgramPerProfile(ProgramTestCase):
             self.assertEqual(len(notice), 1)
             self.assertEqual(window_name(notice[0]), TITLE)
             self.assertLess(outer_geometry(notice[0])[2], 600)
+            self.assertTrue(drawn_by_the_skin(notice[0]), "the notice is not drawn by the skin")
             self.assertFalse(self.fixture.page_loaded())
             run("xdotool", "windowactivate", "--sync", str(notice[0]), check=False)
             key("Return")
