@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """One table of the benchmark's ratios per Qt generation, from what bench/both left in each
-generation's build-bench/both folder (bench.json, soak.json, preview.md, load-start, load-end),
-written between the both:begin/both:end markers of a markdown file."""
+generation's build-bench/both folder (bench.json, soak.json, preview-dpr1.md, preview-dpr2.md,
+load-start, load-end), written between the both:begin/both:end markers of a markdown file."""
 
 import argparse
 import json
@@ -65,7 +65,8 @@ def uptime_load(text):
 def build(generations):
     names = [name for name, _ in generations]
     data = [{"bench": load(d, "bench.json"), "soak": load(d, "soak.json"),
-             "preview": load(d, "preview.md"), "start": load(d, "load-start"),
+             "preview": {dpr: load(d, f"preview-dpr{dpr}.md") for dpr in ("1", "2")},
+             "start": load(d, "load-start"),
              "end": load(d, "load-end")} for _, d in generations]
     lines = []
     first_label = (data[0]["bench"] or {}).get("label", "?")
@@ -120,12 +121,14 @@ def build(generations):
             row += [shown, number(chromium, 2), "—",
                     met("abs", 1.05, ratio, None) if key != "own_anonymous_mb" else ""]
         lines.append("| " + " | ".join(row) + " |")
-    previews = [dict(((p, z), mb) for p, z, mb in preview_rows(d["preview"])) for d in data]
-    for pages, zoom in sorted({k for p in previews for k in p},
-                              key=lambda k: (int(k[0]), k[1])):
-        row = [f"print preview, {pages} pages at {zoom}: peak memory rise (MB)", ""]
+    previews = [dict(((p, z, dpr), mb) for dpr, text in d["preview"].items()
+                     for p, z, mb in preview_rows(text)) for d in data]
+    for pages, zoom, dpr in sorted({k for p in previews for k in p},
+                                   key=lambda k: (int(k[0]), k[2], k[1])):
+        row = [f"print preview, {pages} pages at {zoom}, device pixel ratio {dpr}: "
+               "peak memory rise (MB)", ""]
         for p in previews:
-            row += [p.get((pages, zoom), "—"), "—", "—", ""]
+            row += [p.get((pages, zoom, dpr), "—"), "—", "—", ""]
         lines.append("| " + " | ".join(row) + " |")
     return "\n".join(lines) + "\n"
 
