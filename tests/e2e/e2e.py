@@ -860,12 +860,6 @@ class Unload(ProgramTestCase):
                     self.fixture.reports.clear()
                 program = self.start()
                 self.assertTrue(wait_for(self.fixture.page_loaded))
-                if route == "SIGTERM" and qt_version() >= (6, 8):
-                    # Known gap: on Qt 6.8 the program ends on SIGTERM but the page's pagehide
-                    # beacon does not reach the server.
-                    program.stop()
-                    self.program = None
-                    self.skipTest("Qt 6.8: the pagehide beacon is not sent on SIGTERM yet")
                 if route == "SIGTERM":
                     os.kill(program.process.pid, signal.SIGTERM)
                     self.assertEqual(program.exit_status(), 0)
@@ -896,14 +890,6 @@ class Unload(ProgramTestCase):
         program = self.confirmation_with_an_alert_behind_it()
         os.kill(program.process.pid, signal.SIGTERM)
         self.assertEqual(program.exit_status(), 0)
-
-
-def qt_version():
-    """The Qt the program was built with, as (major, minor); (0, 0) when unknown."""
-    out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "qt6-base-dev"],
-                         capture_output=True, text=True).stdout
-    m = re.match(r"(\d+)\.(\d+)", out)
-    return (int(m.group(1)), int(m.group(2))) if m else (0, 0)
 
 
 def files_under(folder):
