@@ -955,7 +955,6 @@ class Termination(ProgramTestCase):
                                 if "QtWebEngine" not in f
                                 and ("download" in f.lower() or ".part" in f)]
                     self.assertTrue(wait_for(staged), "no partial download to test with")
-                    time.sleep(1)
                     os.kill(program.process.pid, sig)
                     self.assertEqual(program.exit_status(), 0)
                     self.assertEqual(staged(), [])
