@@ -20,10 +20,19 @@ void SkinStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
     widget->setAttribute(Qt::WA_Hover);
+    // Inside a skinned window the control already inherits these colours with the window's
+    // shared palette; setting them again would give it a palette of its own.
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Highlight, m_theme.controlAccent);
-    palette.setColor(QPalette::Base, m_theme.controlBase);
-    widget->setPalette(palette);
+    bool own = false;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        own = own || palette.color(group, QPalette::Highlight) != m_theme.controlAccent
+              || palette.color(group, QPalette::Base) != m_theme.controlBase;
+    }
+    if (own) {
+        palette.setColor(QPalette::Highlight, m_theme.controlAccent);
+        palette.setColor(QPalette::Base, m_theme.controlBase);
+        widget->setPalette(palette);
+    }
 }
 
 void SkinStyle::unpolish(QWidget *widget)

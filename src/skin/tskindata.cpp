@@ -65,6 +65,29 @@ void keepSystemLook(QWidget *control)
     control->setPalette(palette);
 }
 
+// Whether a window's class can carry the skin's colours as its own class palette: a dialog or
+// main window class of its own (Qt's standard dialogs, the program's windows), never a class
+// that other kinds of widget share.
+bool sharesPaletteByClass(const QWidget *window)
+{
+    const QByteArrayView name(window->metaObject()->className());
+    return (window->inherits("QDialog") || window->inherits("QMainWindow")) && name != "QDialog"
+           && name != "QMainWindow";
+}
+
+// True when every colour group of the palette already has the skin's colours.
+bool hasSkinColours(const QPalette &palette, const SkinTheme &theme)
+{
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (palette.color(group, QPalette::Window) != theme.window
+            || palette.color(group, QPalette::Highlight) != theme.controlAccent
+            || palette.color(group, QPalette::Base) != theme.controlBase) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int tagOf(const QWidget *widget)
 {
     return widget->property("tag").toInt();
@@ -83,6 +106,15 @@ TSkinData::~TSkinData()
     if (m_watching) {
         qApp->removeEventFilter(this);
     }
+    restoreClassPalettes();
+}
+
+void TSkinData::restoreClassPalettes()
+{
+    for (auto it = m_sharedClasses.cbegin(); it != m_sharedClasses.cend(); ++it) {
+        QApplication::setPalette(it.value(), it.key().constData());
+    }
+    m_sharedClasses.clear();
 }
 
 QString TSkinData::defaultPackagePath()
@@ -161,6 +193,9 @@ void TSkinData::setActive(bool active)
 {
     m_active = active;
     m_running = active && m_theme != nullptr;
+    if (!m_running) {
+        restoreClassPalettes(); // windows shown from now on keep the system look
+    }
 }
 
 bool TSkinData::isSkinned(const QWidget *window)
@@ -195,20 +230,24 @@ bool TSkinData::eventFilter(QObject *watched, QEvent *event)
 void TSkinData::skinWindow(QWidget *window)
 {
     const Qt::WindowType type = window->windowType();
-    if ((type != Qt::Window && type != Qt::Dialog) || isEngineInternal(window) || isSkinned(window)
+    if (isSkinned(window)) {
+        return;
+    }
+    if ((type != Qt::Window && type != Qt::Dialog) || isEngineInternal(window)
         || isExempt(window, true) || window->windowFlags().testFlag(Qt::FramelessWindowHint)
         || !m_kinds.testFlag(SkinKinds::xcMainMenu)) {
+        keepSystemColours(window);
         return;
     }
     // A window that can never have an area has nothing to draw a frame around.
     if (window->maximumSize().isEmpty()
         || (window->testAttribute(Qt::WA_Resized) && window->size().isEmpty())) {
+        keepSystemColours(window);
         return;
     }
+    // Coloured first: the frame lays the window out, which polishes its controls.
+    colourWindow(window);
     new SkinFrame(window, m_theme);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, m_theme->window);
-    window->setPalette(palette);
 
     // Controls polished before their window (a layout asks for size hints early) get their
     // skin now; the rest as they are polished.
@@ -219,6 +258,58 @@ void TSkinData::skinWindow(QWidget *window)
             continue;
         }
         skinControl(child, standard);
+    }
+}
+
+// The skin's window colour, accent and control base. Qt's style keys the pixmaps it caches
+// (scroll bars, headers, combo boxes, frames) by the palette's identity, and a palette set on a
+// window is a new identity for the window and for every control in it: a save dialog with
+// colours of its own would draw all of them anew into the cache each time it opens. So windows
+// of one class share one palette, set once as the class's palette (without resolve bits, so each
+// window and control inherits that very palette); only a window of a class that other widgets
+// share, or one that set its own colours, gets them on its own.
+void TSkinData::colourWindow(QWidget *window)
+{
+    const QByteArray name(window->metaObject()->className());
+    if (window->testAttribute(Qt::WA_SetPalette) || !sharesPaletteByClass(window)) {
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, m_theme->window);
+        palette.setColor(QPalette::Highlight, m_theme->controlAccent);
+        palette.setColor(QPalette::Base, m_theme->controlBase);
+        window->setPalette(palette);
+        return;
+    }
+    if (!hasSkinColours(QApplication::palette(window), *m_theme)) {
+        QPalette shared = QApplication::palette(window);
+        if (!m_sharedClasses.contains(name)) {
+            m_sharedClasses.insert(name, shared);
+        }
+        shared.setColor(QPalette::Window, m_theme->window);
+        shared.setColor(QPalette::Highlight, m_theme->controlAccent);
+        shared.setColor(QPalette::Base, m_theme->controlBase);
+        shared.setResolveMask(0);
+        QApplication::setPalette(shared, name.constData());
+    }
+    // Qt gives a window its class's palette only once its polish is done, after this; the
+    // controls the frame lays out are polished before that and must see it already.
+    window->setPalette(QPalette());
+}
+
+// A window the skin leaves alone keeps the system's colours even when its class carries the
+// skin's.
+void TSkinData::keepSystemColours(QWidget *window) const
+{
+    if (m_sharedClasses.isEmpty() || window->testAttribute(Qt::WA_SetPalette)) {
+        return;
+    }
+    for (const QMetaObject *meta = window->metaObject(); meta; meta = meta->superClass()) {
+        if (const auto it = m_sharedClasses.constFind(QByteArray(meta->className()));
+            it != m_sharedClasses.cend()) {
+            QPalette system = it.value();
+            system.setResolveMask(~QPalette::ResolveMask(0)); // every colour its own
+            window->setPalette(system);
+            return;
+        }
     }
 }
 

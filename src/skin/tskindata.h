@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QStringList>
 
@@ -69,6 +72,9 @@ private:
     void skinWindow(QWidget *window);
     void skinControl(QWidget *control, bool insideStandardDialog);
     void skinMenu(QMenu *menu);
+    void colourWindow(QWidget *window);
+    void keepSystemColours(QWidget *window) const;
+    void restoreClassPalettes();
 
     std::shared_ptr<const SkinTheme> m_theme;
     std::unique_ptr<SkinStyle> m_style;
@@ -80,4 +86,6 @@ private:
     bool m_menuUpdate = false;
     bool m_menuMerge = false;
     QStringList m_mapping;
+    // Window classes whose palette the skin set, with the palette each had before.
+    QHash<QByteArray, QPalette> m_sharedClasses;
 };

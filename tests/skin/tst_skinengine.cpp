@@ -1,10 +1,14 @@
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSet>
 #include <QtTest>
 
 #include "buttonskin.h"
@@ -75,6 +79,8 @@ private slots:
     void standardDialogsSkinTheirControls();
     void buttonCaptionKeepsClearOfTheBorder_data();
     void buttonCaptionKeepsClearOfTheBorder();
+    void windowsOfOneClassShareOnePalette_data();
+    void windowsOfOneClassShareOnePalette();
     void popupMenus();
     void zeroSizeWindowSkipped();
     void closeRoutesRunTheCloseQuery();
@@ -343,6 +349,88 @@ void tst_SkinEngine::buttonCaptionKeepsClearOfTheBorder()
     const int text = push->fontMetrics().size(Qt::TextShowMnemonic, caption).width();
     QVERIFY2(push->sizeHint().width() >= text + 2 * (4 + 6),
              qPrintable(u"hint %1 for a caption %2 wide"_s.arg(push->sizeHint().width()).arg(text)));
+}
+
+void tst_SkinEngine::windowsOfOneClassShareOnePalette_data()
+{
+    QTest::addColumn<std::function<QWidget *()>>("make");
+    QTest::addColumn<bool>("taggable"); // Qt's file dialog is polished while it is built
+    QTest::newRow("save dialog") << std::function<QWidget *()>([] {
+        auto *dialog = new QFileDialog(nullptr, u"另存为"_s);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        return dialog;
+    }) << false;
+    QTest::newRow("message box") << std::function<QWidget *()>([] {
+        auto *box = new QMessageBox(QMessageBox::Question, u"t"_s, u"?"_s,
+                                    QMessageBox::Yes | QMessageBox::No);
+        box->setCheckBox(new QCheckBox(u"again"_s));
+        return box;
+    }) << true;
+    QTest::newRow("program dialog") << std::function<QWidget *()>([] {
+        return new StandInDialog;
+    }) << true;
+}
+
+// Qt's style caches what it draws under the palette's identity: a window that opens again and
+// again (the save dialog of every download, the close confirmation) must draw with the same
+// palettes each time, or every opening adds its scroll bars, headers and combo boxes anew.
+void tst_SkinEngine::windowsOfOneClassShareOnePalette()
+{
+    QFETCH(std::function<QWidget *()>, make);
+    QFETCH(bool, taggable);
+    const SkinTheme &theme = *m_skin->theme();
+    const QColor systemWindow = QApplication::palette().color(QPalette::Window);
+    QVERIFY(systemWindow != theme.window);
+
+    QSet<qint64> keys;
+    qsizetype afterFirst = 0;
+    for (int opening = 0; opening < 4; ++opening) {
+        std::unique_ptr<QWidget> window(make());
+        QList<QWidget *> ownColours; // set by the window itself, like the dialog's navy labels
+        for (QWidget *control : window->findChildren<QWidget *>()) {
+            if (control->testAttribute(Qt::WA_SetPalette)) {
+                ownColours.append(control);
+            }
+        }
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(TSkinData::isSkinned(window.get()));
+        QCOMPARE(window->palette().color(QPalette::Window), theme.window);
+        const QList<QWidget *> controls = window->findChildren<QWidget *>();
+        for (QWidget *control : controls) {
+            // Pop-ups (a combo box's list) get their colours from Qt when they open.
+            if (control->window() != window.get() || ownColours.contains(control)) {
+                continue;
+            }
+            keys.insert(control->palette().cacheKey());
+            if (hasSkinStyle(control)) {
+                QCOMPARE(control->palette().color(QPalette::Highlight), theme.controlAccent);
+                QCOMPARE(control->palette().color(QPalette::Base), theme.controlBase);
+            }
+        }
+        keys.insert(window->palette().cacheKey());
+        if (opening == 0) {
+            afterFirst = keys.size();
+        }
+    }
+    QCOMPARE(keys.size(), afterFirst);
+
+    // A window of that class the skin leaves alone, and any once the skin is gone, keep the
+    // system's colours.
+    if (taggable) {
+        std::unique_ptr<QWidget> exempt(make());
+        exempt->setProperty("tag", 99);
+        exempt->show();
+        QVERIFY(QTest::qWaitForWindowExposed(exempt.get()));
+        QVERIFY(!TSkinData::isSkinned(exempt.get()));
+        QCOMPARE(exempt->palette().color(QPalette::Window), systemWindow);
+    }
+    m_skin.reset();
+    std::unique_ptr<QWidget> later(make());
+    later->show();
+    QVERIFY(QTest::qWaitForWindowExposed(later.get()));
+    QCOMPARE(later->palette().color(QPalette::Window), systemWindow);
 }
 
 void tst_SkinEngine::popupMenus()
