@@ -154,7 +154,7 @@ void PrintPipeline::pdfArrived(int serial, const QByteArray &pdf, const QPageLay
         fail(tr("网页没有生成打印内容（PDF）。"));
         return;
     }
-    const QString title = m_page->title();
+    const QString title = printJobTitle(m_page->title(), m_page->url());
     const QString key = paperKey(firstPageSizeMm(pdf));
     const QString chosen = m_choices && !key.isEmpty() ? m_choices->printerFor(key) : QString();
     const bool relayoutAvailable = m_source.mainFrame && layout.isValid();

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QPdfDocument>
 
 #include <cups/cups.h>
@@ -201,8 +200,8 @@ PrintResult cupsPrintPdf(const PrintRequest &request, const std::atomic_bool &ca
     if (cancelled)
         return cancelJob();
 
-    const QByteArray documentName = QFile::encodeName(QFileInfo(file).fileName());
-    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get(), jobId, documentName.constData(),
+    // The queue shows the job by its title; the PDF's temporary file name would say nothing.
+    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get(), jobId, title.constData(),
                               CUPS_FORMAT_PDF, 0, nullptr, 1)
         != HTTP_STATUS_CONTINUE) {
         const PrintResult result = failureFor(cupsLastError(), printer);

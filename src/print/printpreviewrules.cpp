@@ -119,3 +119,23 @@ QString paperSizeText(const QSizeF &points)
     const auto mm = [](qreal pt) { return qRound(pt * 25.4 / 72.0); };
     return QCoreApplication::translate("PrintPreview", "%1×%2 毫米").arg(mm(points.width())).arg(mm(points.height()));
 }
+
+QString printJobTitle(const QString &pageTitle, const QUrl &url)
+{
+    // The engine's title of a page without one is its address, without the scheme.
+    const auto bare = [](QString text) {
+        text = text.trimmed();
+        const qsizetype scheme = text.indexOf(u"://"_s);
+        if (scheme > 0)
+            text = text.mid(scheme + 3);
+        while (text.endsWith(u'/'))
+            text.chop(1);
+        return text;
+    };
+    const QString title = pageTitle.simplified();
+    if (!title.isEmpty() && bare(title) != bare(url.toString()))
+        return title;
+    if (!url.host().isEmpty())
+        return url.host();
+    return url.fileName();
+}

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <optional>
@@ -38,3 +39,8 @@ QString printOutcomeText(PrintOutcome outcome, const QString &reason, const QStr
 
 // "210×297 毫米" for a page size in points, rounded to whole millimetres.
 QString paperSizeText(const QSizeF &points);
+
+// The name a print job shows in the print queue: the page's title, else (a page without one,
+// whose title the engine gives as its address) the address's host, else its file name; empty
+// when there is none of these.
+QString printJobTitle(const QString &pageTitle, const QUrl &url);

@@ -153,6 +153,7 @@ void tst_DirectPrint::chosenPaperGoesStraightToItsPrinter()
     QVERIFY2(pdfText(received).contains(u"LABEL S-0001"), qPrintable(pdfText(received)));
     const QStringList arguments = m_system.jobArguments(received).split(u'\n');
     QCOMPARE(arguments.value(0), u"1"_s);
+    QCOMPARE(arguments.value(2), u"样品标签"_s); // the print queue names the job by the page's title
     QVERIFY2(!arguments.value(1).contains(u"sides="_s) && !arguments.value(1).contains(u"page-ranges"_s),
              qPrintable(arguments.value(1)));
     QVERIFY(!shell.view->isPrinting());

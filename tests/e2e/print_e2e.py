@@ -189,10 +189,10 @@ class PrintSystem:
                       if name.startswith(queue + "-") and name.endswith(".pdf"))
 
     def job_arguments(self, document):
-        """The copies and the options the queue was given with the document."""
+        """The copies, the options and the job's name the queue was given with the document."""
         with open(document[:-len(".pdf")] + ".args", encoding="utf-8") as f:
-            copies, options = (f.read().split("\n") + [""])[:2]
-        return int(copies), options
+            copies, options, name = (f.read().split("\n") + ["", ""])[:3]
+        return int(copies), options, name
 
     def stop(self):
         if self.process.poll() is None:
@@ -306,10 +306,10 @@ class Printing(unittest.TestCase):
         self.assertEqual(self.program.exit_status(), 0)
 
     def test_report_and_label_go_to_their_queues_as_text(self):
-        for case in ({"page": "report", "queue": "office", "other": "label", "copies": 2,
+        for case in ({"page": "report", "title": "Result report", "queue": "office", "other": "label", "copies": 2,
                       "size": (595.3, 841.9), "min_pages": 3,
                       "texts": ("Result report R-2041", "SAMPLE-0001", "SAMPLE-%04d" % REPORT_ROWS)},
-                     {"page": "label", "queue": "label", "other": "office", "copies": 1,
+                     {"page": "label", "title": "Label", "queue": "label", "other": "office", "copies": 1,
                       "size": (141.7, 70.9), "min_pages": 1, "texts": ("LABEL S-0042",)}):
             with self.subTest(case["page"]):
                 other_before = len(self.printing.received(case["other"]))
@@ -326,8 +326,9 @@ class Printing(unittest.TestCase):
                     self.assertGreaterEqual(len(sizes), case["min_pages"], sizes)
                     self.assertTrue(all(same_size(size, case["size"]) for size in sizes), sizes)
                     self.assertEqual(pdf_image_count(document), 0)  # vector: no page pictures
-                    copies, _ = self.printing.job_arguments(document)
+                    copies, _, name = self.printing.job_arguments(document)
                     self.assertEqual(copies, case["copies"])
+                    self.assertEqual(name, case["title"])  # the print queue shows the page's title
                     self.assertEqual(len(self.printing.received(case["other"])), other_before)
                     self.close_program()
                 finally:

@@ -73,11 +73,12 @@ QString TestPrintSystem::writeFiles()
     }
     ::chmod(QFile::encodeName(root + u"/spool/tmp"_s).constData(), 01777);
 
-    // The queues' one filter: keeps each job's document and arguments (copies, options) in out/
+    // The queues' one filter: keeps each job's document and arguments (copies, options, the job's
+    // name) in out/
     // and passes the document on unchanged.
     const QByteArray filter = "#!/bin/sh\n"
                               "out=" + QFile::encodeName(root) + "/out/$PRINTER-$(printf %05d \"$1\")\n"
-                              "printf '%s\\n%s\\n' \"$4\" \"$5\" > \"$out.args\"\n"
+                              "printf '%s\\n%s\\n%s\\n' \"$4\" \"$5\" \"$3\" > \"$out.args\"\n"
                               "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi | tee \"$out.part\"\n"
                               "mv \"$out.part\" \"$out.pdf\"\n";
     const QString filterPath = root + u"/filter/keep"_s;

@@ -25,7 +25,8 @@ public:
 
     // The documents a queue has received, one file per job, oldest first.
     QStringList received(const QString &queue) const;
-    // The copies and the job options the queue was given for a received document.
+    // The copies, the job options and the job's name (job-name) the queue was given for a
+    // received document, one a line.
     QString jobArguments(const QString &receivedFile) const;
 
     // Runs a CUPS administration command (lpadmin, cupsreject …) against this daemon.

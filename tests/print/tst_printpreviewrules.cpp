@@ -18,6 +18,8 @@ private slots:
     void newPdfNeeded();
     void pageMargins_data();
     void pageMargins();
+    void jobTitle_data();
+    void jobTitle();
 };
 
 void tst_PrintPreviewRules::pageRanges_data()
@@ -144,6 +146,30 @@ void tst_PrintPreviewRules::pageMargins()
     QFETCH(QVariant, declared);
     QFETCH(QMarginsF, margins);
     QCOMPARE(pageMarginsFrom(declared, QMarginsF(10, 10, 10, 10)), margins);
+}
+
+void tst_PrintPreviewRules::jobTitle_data()
+{
+    QTest::addColumn<QString>("pageTitle");
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("jobTitle");
+    const QUrl report(u"http://lims.example:8080/lims/report?id=7"_s);
+    QTest::newRow("the page's title") << u" 检验报告 R-7 "_s << report << u"检验报告 R-7"_s;
+    QTest::newRow("no title") << QString() << report << u"lims.example"_s;
+    QTest::newRow("the address as the engine's title")
+        << u"lims.example:8080/lims/report?id=7"_s << report << u"lims.example"_s;
+    QTest::newRow("the whole address as title") << report.toString() << report << u"lims.example"_s;
+    QTest::newRow("a title that is part of the address") << u"lims"_s << report << u"lims"_s;
+    QTest::newRow("a local file") << QString() << QUrl(u"file:///tmp/report.pdf"_s) << u"report.pdf"_s;
+    QTest::newRow("nothing") << QString() << QUrl() << QString();
+}
+
+void tst_PrintPreviewRules::jobTitle()
+{
+    QFETCH(QString, pageTitle);
+    QFETCH(QUrl, url);
+    QFETCH(QString, jobTitle);
+    QCOMPARE(printJobTitle(pageTitle, url), jobTitle);
 }
 
 QTEST_APPLESS_MAIN(tst_PrintPreviewRules)

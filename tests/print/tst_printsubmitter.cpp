@@ -157,6 +157,7 @@ void tst_PrintSubmitter::vectorJob()
 
     const QStringList arguments = m_system.jobArguments(received).split(u'\n');
     QCOMPARE(arguments.value(0), QString::number(copies));
+    QCOMPARE(arguments.value(2), request.jobTitle); // the queue shows the job by its title
     for (const QString &option : options)
         QVERIFY2(arguments.value(1).contains(option), qPrintable(arguments.value(1)));
     if (DuplexMode(duplex) == DuplexMode::PrinterDefault)
