@@ -19,6 +19,18 @@ constexpr int maxCachedPages = 4;
 constexpr int minCachedPages = 2;
 constexpr qint64 cacheBudgetBytes = 64 * 1024 * 1024;
 
+// A soft shadow around a page, a little below it, and a thin edge: translucent rings that darken
+// towards the page (a solid offset rectangle read as a hard dark line). Painted in logical
+// pixels, so it scales with the screen's pixel ratio; a few rectangles a page, no image.
+void drawPageShadow(QPainter &painter, const QRect &page)
+{
+    constexpr int spread = 4; // within pageGap
+    const QRect base = page.translated(0, 1);
+    for (int ring = spread; ring >= 1; --ring)
+        painter.fillRect(base.adjusted(-ring, -ring, ring, ring), QColor(0, 0, 0, 16));
+    painter.fillRect(page.adjusted(-1, -1, 1, 1), QColor(0, 0, 0, 48));
+}
+
 } // namespace
 
 PdfPageList::PdfPageList(QWidget *parent)
@@ -179,7 +191,7 @@ void PdfPageList::paintEvent(QPaintEvent *event)
         if (!placed.intersects(visible))
             continue;
         const QRect onScreen = placed.translated(-left, -top);
-        painter.fillRect(onScreen.translated(2, 2), QColor(0x50, 0x50, 0x50));
+        drawPageShadow(painter, onScreen);
         painter.drawImage(onScreen.topLeft(), pageImage(page, size));
     }
     if (!m_firstShown) {
