@@ -59,8 +59,12 @@ url=${url:-http://deb.debian.org/debian}
 want=$(sha256sum <scripts/deps.sh | cut -d' ' -f1)
 
 mounted=()
+holding= # this run holds the root's lock (and so may mount and unmount in it)
 unmount_all() {
     local i
+    # A run still waiting for the lock (one killed while it waits, say) has mounted nothing, and
+    # the sweep below would pull the running run's mounts from under it.
+    [ -n "$holding" ] || return 0
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" 2>/dev/null || true
     done
@@ -176,6 +180,7 @@ if ! flock -n 9; then
     say "waiting for another run that uses $root"
     flock 9
 fi
+holding=1
 sound || bootstrap
 if prepared; then
     say "reusing the prepared root in $root"
