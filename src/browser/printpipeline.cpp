@@ -248,6 +248,9 @@ void PrintPipeline::endMaking()
     if (!m_making)
         return;
     m_making = false;
+    // The page's print() was held while the engine worked (printHoldScript()); an answer lifts
+    // it, and so does a job given up without one.
+    m_page->runJavaScript(printHoldScript(false), QWebEngineScript::MainWorld);
     emit pdfEnded();
 }
 
