@@ -14,6 +14,7 @@
 #include "directprint.h"
 #include "popupwindow.h"
 #include "printchoice.h"
+#include "printloadwait.h"
 #include "printpreview.h"
 #include "printpreviewrules.h"
 #include "printscripts.h"
@@ -41,6 +42,10 @@ PrintPipeline::PrintPipeline(QWebEnginePage *page, QWidget *view, UserChoices *c
         ++m_serial; // whatever the engine still sends for this job is dropped
         fail(tr("网页在规定时间内没有生成打印内容（PDF）。"));
     });
+    m_loadWait = new PrintLoadWait(page);
+    connect(m_loadWait, &PrintLoadWait::ready, this, &PrintPipeline::begin);
+    connect(m_loadWait, &PrintLoadWait::failed, this, &PrintPipeline::fail);
+    connect(m_loadWait, &PrintLoadWait::cancelled, this, &PrintPipeline::endMaking);
     // Requests come from inside the engine's call; the job is claimed at once (so a window that
     // closes itself right after print() waits for it) and started after the call has returned.
     routePrintRequests(page, [this](const PrintSource &source) {
@@ -73,7 +78,16 @@ void PrintPipeline::print(const PrintSource &source)
         return; // its preview, or its print, is on the way
     m_making = true;
     m_source = source;
-    const int serial = ++m_serial;
+    ++m_serial;
+    if (source.mainFrame && m_loadWait->isLoading())
+        m_loadWait->wait(owner()); // then begin(), or the job ends
+    else
+        begin();
+}
+
+void PrintPipeline::begin()
+{
+    const int serial = m_serial;
     m_deadline.start();
     QTimer::singleShot(0, this, [this, serial] {
         if (serial == m_serial)

@@ -9,6 +9,7 @@
 #include "printpreview.h"
 #include "printsource.h"
 
+class PrintLoadWait;
 class ServedPdfDownload;
 class UserChoices;
 class QWebEnginePage;
@@ -63,6 +64,7 @@ signals:
     void failed(const QString &reason);
 
 private:
+    void begin();
     void start(const PrintSource &source);
     void makePdf(const PrintSource &source, const QPageLayout &layout);
     void fetchServedPdf();
@@ -82,6 +84,7 @@ private:
     QPointer<UserChoices> m_choices;
     QPointer<DirectPrintJob> m_direct;
     QPointer<ServedPdfDownload> m_served; // the served PDF on its way
+    PrintLoadWait *m_loadWait = nullptr; // a job asked for while the page loads waits for its end
     // The last direct print the view told of, for its preview button.
     struct DirectResult
     {

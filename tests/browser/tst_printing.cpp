@@ -7,7 +7,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPdfDocument>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebEngineProfile>
 
@@ -132,6 +135,8 @@ private slots:
     void pdfReportShownAndPrintedAsServed();
     void servedPdfBrokenOffEndsWithReason();
     void failedJobSaysWhyAndViewPrintsAgain();
+    void printWaitsForTheLoad_data();
+    void printWaitsForTheLoad();
 };
 
 void tst_Printing::everyRouteMakesOnePdf_data()
@@ -419,6 +424,67 @@ void tst_Printing::failedJobSaysWhyAndViewPrintsAgain()
     QVERIFY(preview);
     QVERIFY(allText(preview->document()).contains(u"QLREPORT"));
     closePreview(preview);
+}
+
+void tst_Printing::printWaitsForTheLoad_data()
+{
+    QTest::addColumn<QString>("end");    // how the wait ends
+    QTest::addColumn<QString>("reason"); // in the failure notice; none: the job goes on or is cancelled
+    QTest::newRow("the load ends") << u"load"_s << QString();
+    QTest::newRow("the user cancels") << u"cancel"_s << QString();
+    QTest::newRow("the load is stopped") << u"stop"_s << u"加载已停止"_s;
+    QTest::newRow("the server drops the connection") << u"drop"_s << u"没有加载完成"_s;
+}
+
+void tst_Printing::printWaitsForTheLoad()
+{
+    // Ctrl+P while the page loads used to print what was there: one blank page.
+    QFETCH(QString, end);
+    QFETCH(QString, reason);
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/print"_s)));
+    // A server that takes the connection and drops it, unanswered, after 1.5 s.
+    QTcpServer dropping;
+    QVERIFY(dropping.listen(QHostAddress::LocalHost));
+    connect(&dropping, &QTcpServer::newConnection, &dropping, [&dropping] {
+        while (QTcpSocket *socket = dropping.nextPendingConnection())
+            QTimer::singleShot(1500, socket, [socket] { socket->abort(); });
+    });
+    const QUrl url = end == u"drop"_s
+                         ? QUrl(u"http://127.0.0.1:%1/report"_s.arg(dropping.serverPort()))
+                         : server.url(u"/slow?ms=1500"_s);
+    QSignalSpy started(shell.view, &QWebEngineView::loadStarted);
+    QSignalSpy finished(shell.view, &QWebEngineView::loadFinished);
+    shell.view->load(url);
+    QVERIFY(started.wait());
+    shell.view->triggerBrowserAction(BrowserAction::Print);
+    QPointer<QMessageBox> waiting;
+    QTRY_VERIFY((waiting = shell.window.findChild<QMessageBox *>(u"PrintWaitNotice"_s))
+                && waiting->isVisible());
+    QVERIFY(shell.view->isPrinting());
+    if (end == u"cancel"_s)
+        waiting->findChild<QPushButton *>(u"PrintWaitCancel"_s)->click();
+    else if (end == u"stop"_s)
+        shell.view->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
+    QCOMPARE(previewCount(), 0); // nothing was printed from the page as it loaded
+    if (end == u"load"_s) {
+        PrintPreview *preview = waitForPreview();
+        QVERIFY(preview);
+        QVERIFY(allText(preview->document()).contains(u"完成"));
+        closePreview(preview);
+    } else if (reason.isEmpty()) {
+        QTest::qWait(300); // a preview would be on its way by now
+        QCOMPARE(previewCount(), 0);
+    } else {
+        QMessageBox *failed = nullptr;
+        QTRY_VERIFY((failed = shell.window.findChild<QMessageBox *>(u"PrintFailedNotice"_s)));
+        QVERIFY2(failed->text().contains(reason), qPrintable(failed->text()));
+        failed->close();
+    }
+    QTRY_VERIFY(!waiting);
+    QVERIFY(!shell.view->isPrinting());
 }
 
 QTEST_MAIN(tst_Printing)
