@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int pageGap = 12; // between pages and around them, in pixels
+// The grey around the pages, painted by the list itself: a scroll area's viewport fills with
+// its palette's Base role, which the system look and the skin's style both keep white.
+constexpr QRgb backdrop = 0xff808080;
 // Two screens' worth of pages: enough to scroll back and forth without drawing again. Large
 // pages (200 % on a high-resolution screen: over 40 MB each) are also held to a byte budget,
 // though never below the two pages one screen can show at once.
@@ -36,10 +39,8 @@ void drawPageShadow(QPainter &painter, const QRect &page)
 PdfPageList::PdfPageList(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
-    viewport()->setAutoFillBackground(true);
-    QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(40);
 }
 
@@ -177,6 +178,7 @@ QImage PdfPageList::pageImage(int page, const QSize &size)
 void PdfPageList::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
+    painter.fillRect(event->rect(), QColor::fromRgb(backdrop));
     if (!m_document || m_tops.isEmpty())
         return;
     const int top = verticalScrollBar()->value();
