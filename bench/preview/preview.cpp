@@ -1,7 +1,8 @@
 // How much the print preview costs: for reports of several lengths, the engine makes the PDF,
 // then the preview is shown and scrolled from the first page to the last at a zoom. Prints, per
 // case, the rise of the process's peak resident memory over what it held once the PDF had come,
-// and the time from the PDF's arrival to the first page on the screen.
+// the time from the PDF's arrival to the first page on the screen, the pieces (whole pages or
+// tiles) drawn and the most kept, and the slowest scroll step.
 
 #include <QApplication>
 #include <QBuffer>
@@ -96,8 +97,8 @@ int main(int argc, char **argv)
     QWebEngineProfile profile;
     QWebEnginePage page(&profile);
 
-    std::printf("| pages | zoom | peak rise (MB) | shown after (ms) | pages drawn | kept |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    std::printf("| pages | zoom | peak rise (MB) | shown after (ms) | pieces drawn | most kept | most kept (MB) | scroll (ms) | slowest step (ms) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const int wanted : lengths) {
         // Rows for the length asked: one try, then scaled by what came.
         int rows = wanted * 40;
@@ -135,18 +136,28 @@ int main(int argc, char **argv)
             list->setZoom(zoom);
             QScrollBar *bar = list->verticalScrollBar();
             int kept = 0;
+            qint64 keptBytes = 0;
+            qint64 slowestMs = 0; // a step of half a screen: its drawing and the events after
+            QElapsedTimer scroll;
+            scroll.start();
             for (int guard = 0; guard < 100000; ++guard) {
+                QElapsedTimer step;
+                step.start();
                 list->viewport()->repaint();
                 QCoreApplication::processEvents();
-                kept = std::max(kept, list->cachedPages());
+                slowestMs = std::max(slowestMs, step.elapsed());
+                kept = std::max(kept, list->cachedPieces());
+                keptBytes = std::max(keptBytes, list->cachedBytes());
                 if (bar->value() >= bar->maximum())
                     break;
                 bar->setValue(bar->value() + bar->pageStep() / 2);
             }
+            const qint64 scrollMs = scroll.elapsed();
             const long peak = statusKb("VmHWM");
-            std::printf("| %d | %.0f %% | %.1f | %lld | %d | %d |\n", pages, zoom * 100,
-                        (peak - before) / 1024.0, static_cast<long long>(shownMs),
-                        list->pagesDrawn(), kept);
+            std::printf("| %d | %.0f %% | %.1f | %lld | %d | %d | %.1f | %lld | %lld |\n", pages,
+                        zoom * 100, (peak - before) / 1024.0, static_cast<long long>(shownMs),
+                        list->piecesDrawn(), kept, keptBytes / 1048576.0,
+                        static_cast<long long>(scrollMs), static_cast<long long>(slowestMs));
             std::fflush(stdout);
             delete preview;
         }

@@ -1,13 +1,15 @@
 #include "printpreviewpages.h"
 
 #include <QEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
 #include <QScrollBar>
 
 #include <algorithm>
+
+#include "printpreviewrules.h"
 
 namespace {
 
@@ -15,12 +17,6 @@ constexpr int pageGap = 12; // between pages and around them, in pixels
 // The grey around the pages, painted by the list itself: a scroll area's viewport fills with
 // its palette's Base role, which the system look and the skin's style both keep white.
 constexpr QRgb backdrop = 0xff808080;
-// Two screens' worth of pages: enough to scroll back and forth without drawing again. Large
-// pages (200 % on a high-resolution screen: over 40 MB each) are also held to a byte budget,
-// though never below the two pages one screen can show at once.
-constexpr int maxCachedPages = 4;
-constexpr int minCachedPages = 2;
-constexpr qint64 cacheBudgetBytes = 64 * 1024 * 1024;
 
 // A soft shadow around a page, a little below it, and a thin edge: translucent rings that darken
 // towards the page (a solid offset rectangle read as a hard dark line). Painted in logical
@@ -51,7 +47,7 @@ void PdfPageList::setDocument(QPdfDocument *document)
     if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
-    m_pagesDrawn = 0;
+    m_piecesDrawn = 0;
     m_firstShown = false;
     m_lastCurrent = -1;
     if (m_document)
@@ -144,34 +140,68 @@ void PdfPageList::dropCache()
     m_cache.clear();
 }
 
-QImage PdfPageList::pageImage(int page, const QSize &size)
+// Room first, so a new piece is not drawn on top of what it replaces: the least recently used
+// out, never a piece the paint in progress has drawn (a screen larger than the budget costs its
+// own pixels and no more).
+void PdfPageList::makeRoom(qint64 bytes, bool whole)
 {
-    const qreal dpr = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size) * dpr).toSize();
+    const auto isWhole = [](const Drawn &d) { return d.piece.size() == d.pagePixels; };
+    qint64 kept = cachedBytes();
+    qsizetype wholeKept = std::count_if(m_cache.cbegin(), m_cache.cend(), isWhole);
+    const auto full = [&] {
+        return kept + bytes > PagePieces::cacheBudgetBytes
+               || (whole && wholeKept >= PagePieces::maxWholePages);
+    };
+    for (qsizetype i = 0; i < m_cache.size() && full();) {
+        if (m_cache.at(i).paint == m_paint) {
+            ++i;
+            continue;
+        }
+        kept -= m_cache.at(i).image.sizeInBytes();
+        wholeKept -= isWhole(m_cache.at(i)) ? 1 : 0;
+        m_cache.removeAt(i);
+    }
+}
+
+QImage PdfPageList::pieceImage(int page, const QSize &pagePixels, const QRect &piece)
+{
     for (qsizetype i = 0; i < m_cache.size(); ++i) {
-        if (m_cache.at(i).page == page && m_cache.at(i).image.size() == pixels) {
+        const Drawn &d = m_cache.at(i);
+        if (d.page == page && d.pagePixels == pagePixels && d.piece == piece) {
             m_cache.move(i, m_cache.size() - 1);
+            m_cache.last().paint = m_paint;
             return m_cache.last().image;
         }
     }
+    const bool whole = piece.size() == pagePixels;
+    makeRoom(qint64(piece.width()) * piece.height() * 4, whole);
+
+    QImage image;
+    if (whole) {
+        image = m_document->render(page, pagePixels);
+    } else {
+        // QtPdf (6.4 and 6.8 alike) scales a clipped render by (clip width - 1) / image width:
+        // a clip one pixel larger each way than the image draws the piece at the page's scale.
+        QPdfDocumentRenderOptions options;
+        options.setScaledSize(pagePixels);
+        options.setScaledClipRect(piece.adjusted(0, 0, 1, 1));
+        image = m_document->render(page, piece.size(), options);
+    }
     // The engine draws on transparency; paper is white, put behind the drawing in place (a
-    // second image of the page would double the cost of drawing it).
-    QImage image = m_document->render(page, pixels);
+    // second image would double the cost). Opaque then, it is blitted rather than blended.
     if (image.isNull()) {
-        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image = QImage(piece.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
     } else {
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
         painter.fillRect(image.rect(), Qt::white);
+        painter.end();
+        image.reinterpretAsFormat(QImage::Format_RGB32);
     }
-    image.setDevicePixelRatio(dpr);
-    ++m_pagesDrawn;
-    while (m_cache.size() >= maxCachedPages
-           || (m_cache.size() >= minCachedPages
-               && cachedBytes() + image.sizeInBytes() > cacheBudgetBytes))
-        m_cache.removeFirst();
-    m_cache.append({page, image});
+    image.setDevicePixelRatio(devicePixelRatioF());
+    ++m_piecesDrawn;
+    m_cache.append({page, pagePixels, piece, image, m_paint});
     return image;
 }
 
@@ -181,6 +211,8 @@ void PdfPageList::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), QColor::fromRgb(backdrop));
     if (!m_document || m_tops.isEmpty())
         return;
+    ++m_paint;
+    const qreal dpr = devicePixelRatioF();
     const int top = verticalScrollBar()->value();
     const int left = horizontalScrollBar()->value();
     const QRect visible = event->rect().translated(left, top);
@@ -190,11 +222,18 @@ void PdfPageList::paintEvent(QPaintEvent *event)
         const QSize size = pageSizePx(page);
         const int x = std::max(pageGap, (viewport()->width() - size.width()) / 2);
         const QRect placed(QPoint(x, m_tops.at(page)), size);
-        if (!placed.intersects(visible))
+        const QRect seen = placed.intersected(visible).translated(-placed.topLeft());
+        if (seen.isEmpty())
             continue;
         const QRect onScreen = placed.translated(-left, -top);
         drawPageShadow(painter, onScreen);
-        painter.drawImage(onScreen.topLeft(), pageImage(page, size));
+        // The part in view in the page's device pixels, rounded outwards.
+        const QSize pixels = (QSizeF(size) * dpr).toSize();
+        const QRect seenPixels =
+            QRectF(QPointF(seen.topLeft()) * dpr, QSizeF(seen.size()) * dpr).toAlignedRect();
+        for (const QRect &piece : pagePieces(pixels, seenPixels))
+            painter.drawImage(QPointF(onScreen.topLeft()) + QPointF(piece.topLeft()) / dpr,
+                              pieceImage(page, pixels, piece));
     }
     if (!m_firstShown) {
         m_firstShown = true;

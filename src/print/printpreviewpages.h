@@ -4,12 +4,15 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 
 class QPdfDocument;
 
-// The pages of a PDF one under the other. Only the pages in view are drawn, at the screen's
-// resolution times its device pixel ratio, and only a few drawn pages are kept: the cost stays
-// about that of the pages on the screen, whatever the length of the document.
+// The pages of a PDF one under the other. Only what is in view is drawn, at the screen's
+// resolution times its device pixel ratio: a page whole, or a large page (200 % on a
+// high-resolution screen) in tiles (pagePieces). Drawn pieces are kept within a byte budget, so
+// the cost stays about that of the screen's pixels, whatever the length of the document or the
+// size of its pages.
 class PdfPageList final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -27,11 +30,11 @@ public:
     // The page at the top of the view (0-based) and a way there.
     int currentPage() const;
     void scrollToPage(int page);
-    // How many drawn pages are kept now, and their bytes.
-    int cachedPages() const { return int(m_cache.size()); }
+    // How many drawn pieces (whole pages or tiles) are kept now, and their bytes.
+    int cachedPieces() const { return int(m_cache.size()); }
     qint64 cachedBytes() const;
-    // How many pages have been drawn since the document was set.
-    int pagesDrawn() const { return m_pagesDrawn; }
+    // How many pieces have been drawn since the document was set.
+    int piecesDrawn() const { return m_piecesDrawn; }
 
 signals:
     void currentPageChanged(int page);
@@ -47,12 +50,16 @@ private:
     struct Drawn
     {
         int page = -1;
+        QSize pagePixels; // the whole page's size it was cut from
+        QRect piece;      // in the page's device pixels
         QImage image;
+        quint64 paint = 0; // the last paint that drew it
     };
     void relayout();
     qreal effectiveZoom() const;
     QSize pageSizePx(int page) const; // in device-independent pixels
-    QImage pageImage(int page, const QSize &size);
+    QImage pieceImage(int page, const QSize &pagePixels, const QRect &piece);
+    void makeRoom(qint64 bytes, bool whole);
     void dropCache();
 
     QPointer<QPdfDocument> m_document;
@@ -60,7 +67,8 @@ private:
     QList<int> m_tops; // each page's top in the scrolled area
     int m_height = 0;
     int m_lastCurrent = -1;
-    int m_pagesDrawn = 0;
+    int m_piecesDrawn = 0;
+    quint64 m_paint = 0; // paints so far
     bool m_firstShown = false;
     QList<Drawn> m_cache; // most recently used last
 };

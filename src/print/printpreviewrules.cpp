@@ -139,3 +139,19 @@ QString printJobTitle(const QString &pageTitle, const QUrl &url)
         return url.host();
     return url.fileName();
 }
+
+QList<QRect> pagePieces(const QSize &pagePixels, const QRect &visible)
+{
+    const QRect page(QPoint(0, 0), pagePixels);
+    const QRect wanted = visible.intersected(page);
+    if (wanted.isEmpty())
+        return {};
+    if (qint64(pagePixels.width()) * pagePixels.height() * 4 <= PagePieces::wholePageBytes)
+        return {page};
+    constexpr int edge = PagePieces::tileEdge;
+    QList<QRect> tiles;
+    for (int y = wanted.top() / edge * edge; y <= wanted.bottom(); y += edge)
+        for (int x = wanted.left() / edge * edge; x <= wanted.right(); x += edge)
+            tiles.append(QRect(x, y, edge, edge).intersected(page));
+    return tiles;
+}

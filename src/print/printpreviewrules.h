@@ -4,6 +4,8 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPair>
+#include <QRect>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
@@ -44,3 +46,19 @@ QString paperSizeText(const QSizeF &points);
 // whose title the engine gives as its address) the address's host, else its file name; empty
 // when there is none of these.
 QString printJobTitle(const QString &pageTitle, const QUrl &url);
+
+// How the preview draws and keeps a page that is pagePixels large (device pixels): whole while
+// its image takes at most wholePageBytes, else in square tiles tileEdge pixels wide cut from its
+// top left (those at the right and bottom edges smaller), so what is drawn and kept follows the
+// view's pixels, not the page's (an A4 page at 200 % on a screen of pixel ratio 2 is 57 MB
+// whole). Returns the pieces that meet visible (in the page's device pixels), row by row; none
+// when it misses the page.
+namespace PagePieces {
+constexpr qint64 wholePageBytes = 16 * 1024 * 1024; // A4 at 200 % at ratio 1 stays whole
+constexpr int tileEdge = 512;                       // 1 MiB a tile
+// What the preview keeps drawn: at most this many bytes (about two screens of tiles) and at
+// most this many whole pages, enough to scroll back and forth without drawing again.
+constexpr qint64 cacheBudgetBytes = 64 * 1024 * 1024;
+constexpr int maxWholePages = 4;
+} // namespace PagePieces
+QList<QRect> pagePieces(const QSize &pagePixels, const QRect &visible);

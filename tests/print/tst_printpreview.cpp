@@ -102,8 +102,8 @@ void tst_PrintPreview::drawsOnlyPagesInView()
     QVERIFY(QTest::qWaitForWindowExposed(preview));
     PdfPageList *list = preview->pages();
     list->setZoom(zoom);
-    QTRY_VERIFY(list->pagesDrawn() > 0);
-    QVERIFY2(list->pagesDrawn() <= 3, qPrintable(QString::number(list->pagesDrawn())));
+    QTRY_VERIFY(list->piecesDrawn() > 0);
+    QVERIFY2(list->piecesDrawn() <= 3, qPrintable(QString::number(list->piecesDrawn())));
 
     // Scrolled from the first page to the last: every page is drawn once on the way, and no
     // more than a few are ever kept.
@@ -112,12 +112,12 @@ void tst_PrintPreview::drawsOnlyPagesInView()
     for (int guard = 0; bar->value() < bar->maximum() && guard < 10000; ++guard) {
         bar->setValue(bar->value() + bar->pageStep() / 2);
         list->viewport()->repaint();
-        kept = std::max(kept, list->cachedPages());
+        kept = std::max(kept, list->cachedPieces());
     }
     QCOMPARE(bar->value(), bar->maximum());
     QCOMPARE(list->currentPage() + 1 >= pages - 2, true);
-    QVERIFY2(list->pagesDrawn() >= pages, qPrintable(u"%1 drawn, max %2, step %3"_s.arg(list->pagesDrawn()).arg(bar->maximum()).arg(bar->pageStep())));
-    QVERIFY2(list->pagesDrawn() <= pages + 4, qPrintable(QString::number(list->pagesDrawn())));
+    QVERIFY2(list->piecesDrawn() >= pages, qPrintable(u"%1 drawn, max %2, step %3"_s.arg(list->piecesDrawn()).arg(bar->maximum()).arg(bar->pageStep())));
+    QVERIFY2(list->piecesDrawn() <= pages + 4, qPrintable(QString::number(list->piecesDrawn())));
     QVERIFY(kept <= 4);
     // A page is drawn for the screen, not the printer: at 200 % an A4 page is about 1600 pixels
     // wide at 96 dpi.

@@ -1,3 +1,4 @@
+#include <QRegion>
 #include <QTest>
 
 #include "printpreviewrules.h"
@@ -20,6 +21,8 @@ private slots:
     void pageMargins();
     void jobTitle_data();
     void jobTitle();
+    void pieces_data();
+    void pieces();
 };
 
 void tst_PrintPreviewRules::pageRanges_data()
@@ -170,6 +173,70 @@ void tst_PrintPreviewRules::jobTitle()
     QFETCH(QUrl, url);
     QFETCH(QString, jobTitle);
     QCOMPARE(printJobTitle(pageTitle, url), jobTitle);
+}
+
+void tst_PrintPreviewRules::pieces_data()
+{
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<QRect>("visible");
+    QTest::addColumn<QList<QRect>>("expected"); // the first and the last piece
+    QTest::addColumn<int>("count");
+    // A4 on the screen, in device pixels, at 96 dpi.
+    const QSize a4(794, 1123);
+    const QSize a4At200(1588, 2246);       // 200 % at ratio 1, or 100 % at ratio 2: 14 MB
+    const QSize a4At200Ratio2(3176, 4492); // 57 MB
+    const QRect screen(0, 0, 1600, 1560);
+    QTest::newRow("small page: whole")
+        << a4 << QRect(0, 0, 800, 600) << QList<QRect>{{0, 0, 794, 1123}} << 1;
+    QTest::newRow("small page, a corner in view: whole")
+        << a4 << QRect(700, 1100, 500, 500) << QList<QRect>{{0, 0, 794, 1123}} << 1;
+    QTest::newRow("14 MB page: whole")
+        << a4At200 << screen << QList<QRect>{{QPoint(), a4At200}} << 1;
+    QTest::newRow("16 MiB: whole")
+        << QSize(2048, 2048) << screen << QList<QRect>{{0, 0, 2048, 2048}} << 1;
+    QTest::newRow("one row more: tiles")
+        << QSize(2048, 2049) << screen << QList<QRect>{{0, 0, 512, 512}, {1536, 1536, 512, 512}}
+        << 16;
+    QTest::newRow("large page, its top in view")
+        << a4At200Ratio2 << screen << QList<QRect>{{0, 0, 512, 512}, {1536, 1536, 512, 512}} << 16;
+    QTest::newRow("large page, its foot in view") // cut at the bottom edge
+        << a4At200Ratio2 << QRect(1000, 3000, 1600, 1560)
+        << QList<QRect>{{512, 2560, 512, 512}, {2560, 4096, 512, 396}} << 20;
+    QTest::newRow("large page, its right edge") // cut at the right edge
+        << a4At200Ratio2 << QRect(3000, 0, 500, 100)
+        << QList<QRect>{{2560, 0, 512, 512}, {3072, 0, 104, 512}} << 2;
+    QTest::newRow("one pixel on a tile's edge")
+        << a4At200Ratio2 << QRect(511, 512, 1, 1)
+        << QList<QRect>{{0, 512, 512, 512}, {0, 512, 512, 512}} << 1;
+    QTest::newRow("view beside the page")
+        << a4At200Ratio2 << QRect(3176, 0, 100, 100) << QList<QRect>{} << 0;
+    QTest::newRow("nothing in view") << a4 << QRect() << QList<QRect>{} << 0;
+}
+
+void tst_PrintPreviewRules::pieces()
+{
+    QFETCH(QSize, page);
+    QFETCH(QRect, visible);
+    QFETCH(QList<QRect>, expected);
+    QFETCH(int, count);
+    const QList<QRect> pieces = pagePieces(page, visible);
+    QCOMPARE(pieces.size(), count);
+    if (count == 0)
+        return;
+    QCOMPARE(pieces.first(), expected.first());
+    QCOMPARE(pieces.last(), expected.last());
+    // Whatever the case: the pieces lie on the page, do not overlap, cover what is in view of
+    // it, and each is at most a tile or the whole page.
+    QRegion covered;
+    for (const QRect &piece : pieces) {
+        QVERIFY(QRect(QPoint(), page).contains(piece));
+        QVERIFY(!covered.intersects(piece));
+        covered += piece;
+        QVERIFY(
+            piece.size() == page
+            || (piece.width() <= PagePieces::tileEdge && piece.height() <= PagePieces::tileEdge));
+    }
+    QVERIFY((QRegion(visible.intersected(QRect(QPoint(), page))) - covered).isEmpty());
 }
 
 QTEST_APPLESS_MAIN(tst_PrintPreviewRules)
