@@ -15,6 +15,7 @@
 #include "renderingpath.h"
 #include "singleinstance.h"
 #include "startuplog.h"
+#include "steadyicons.h"
 #include "tskindata.h"
 #include "uilanguage.h"
 #include "windowsystem.h"
@@ -41,6 +42,9 @@ int runProgram(int &argc, char **argv, const QUrl &startUrl)
     if (!platform.isEmpty())
         qunsetenv("QT_QPA_PLATFORM");
     quietEngineStartupReport();
+    // Before the first window asks for an icon: a window that opens again and again (the save
+    // dialog of every download) then draws the icons it drew the last time.
+    keepStandardIconsSteady();
     QCoreApplication::setApplicationName(QStringLiteral("QuorLimsDemo"));
     QGuiApplication::setApplicationDisplayName(applicationTitle());
     QGuiApplication::setDesktopFileName(QStringLiteral("QuorLimsDemo"));
