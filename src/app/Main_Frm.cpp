@@ -54,7 +54,10 @@ private:
     QSessionManager &m_manager;
 };
 
-const QString exitQuestion = u"确认退出系统？"_s;
+QString exitQuestion()
+{
+    return TForm_Main::tr("确认退出系统？");
+}
 
 // At a fractional scale Qt rounds a screen's size in device-independent pixels to the nearest,
 // so it may stand for a fraction of a pixel more than the screen has (1366 pixels at 150 % are
@@ -97,7 +100,7 @@ TForm_Main::TForm_Main(BrowserContext &browser, const QUrl &startUrl, QWidget *p
     barFont.setPixelSize(15);
     ui->StatusBar_Main->setFont(barFont);
     ui->StatusBar_Main->addPanel(0, Qt::AlignLeft);
-    ui->StatusBar_Main->addPanel(100, Qt::AlignHCenter, u"岚序软件"_s);
+    ui->StatusBar_Main->addPanel(100, Qt::AlignHCenter, tr("岚序软件"));
     ui->StatusBar_Main->addPanel(220, Qt::AlignHCenter, QStringLiteral(LIMS_MAKER_URL));
     ui->StatusBar_Main->addPanel(500, Qt::AlignHCenter,
                                  contactLine(QStringLiteral(LIMS_MAKER_EMAIL),
@@ -107,7 +110,7 @@ TForm_Main::TForm_Main(BrowserContext &browser, const QUrl &startUrl, QWidget *p
     // On a screen narrower than the layout the clock keeps room for its longest reading, the
     // fixed panels give way.
     ui->StatusBar_Main->setLastPanelMinimum(
-        QFontMetrics(barFont).horizontalAdvance(u"8888年88月88日 88:88:88"_s) + 8);
+        QFontMetrics(barFont).horizontalAdvance(widestClockText()) + 8);
 
     // The page's window.close() is one more close request, which the exit sequence takes.
     ExitSequence::Hooks hooks;
@@ -194,7 +197,7 @@ void TForm_Main::tellOfDamagedChoices()
 
 void TForm_Main::FormCloseQuery(QObject *, bool &canClose)
 {
-    canClose = AskConfirm(exitQuestionText(exitQuestion, m_browser.downloads().unfinishedCount()),
+    canClose = AskConfirm(exitQuestionText(exitQuestion(), m_browser.downloads().unfinishedCount()),
                           m_confirmAnswered);
 }
 
@@ -285,11 +288,10 @@ void TForm_Main::answerSessionEnd(QSessionManager &manager)
 {
     QtSessionEndQuery query(manager);
     runHandler([&] {
-        m_sessionConsent->answered(
-            ::answerSessionEnd(query, [this] {
-                return AskConfirm(
-                    exitQuestionText(exitQuestion, m_browser.downloads().unfinishedCount()));
-            }));
+        m_sessionConsent->answered(::answerSessionEnd(query, [this] {
+            return AskConfirm(
+                exitQuestionText(exitQuestion(), m_browser.downloads().unfinishedCount()));
+        }));
     });
 }
 
