@@ -61,8 +61,8 @@ void BrowserContext::tellUnwritableProfile(QWidget *window)
     m_unwritableProfileTold = true;
     auto *box = new QMessageBox(
         QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-        QStringLiteral("无法写入用户数据文件夹：\n%1\n\n本次运行不会保存登录状态、Cookie、"
-                       "网页数据和程序设置（如缩放），关闭程序后需要重新登录。请联系系统管理员。")
+        tr("无法写入用户数据文件夹：\n%1\n\n本次运行不会保存登录状态、Cookie、"
+           "网页数据和程序设置（如缩放），关闭程序后需要重新登录。请联系系统管理员。")
             .arg(QDir::toNativeSeparators(m_unwritableProfilePath)),
         QMessageBox::Ok, window);
     box->setObjectName(QStringLiteral("ProfileNotice"));

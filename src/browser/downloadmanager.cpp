@@ -22,10 +22,10 @@
 QString downloadFolderProblem(bool writable, qint64 bytesAvailable, qint64 totalBytes)
 {
     if (!writable)
-        return QStringLiteral("无法在此文件夹中创建文件");
+        return QCoreApplication::translate("DownloadManager", "无法在此文件夹中创建文件");
     if (totalBytes > 0 && bytesAvailable >= 0 && bytesAvailable < totalBytes) {
         const QLocale locale;
-        return QStringLiteral("磁盘空间不足（需要 %1，可用 %2）")
+        return QCoreApplication::translate("DownloadManager", "磁盘空间不足（需要 %1，可用 %2）")
             .arg(locale.formattedDataSize(totalBytes), locale.formattedDataSize(bytesAvailable));
     }
     return {};
@@ -136,7 +136,7 @@ void DownloadManager::start(QWebEngineDownloadRequest *request)
             known->request->deleteLater();
         refuse(request);
         known->request = nullptr;
-        known->failure = QStringLiteral("网络连接中断");
+        known->failure = tr("网络连接中断");
         finish(id);
         return;
     }
@@ -183,9 +183,8 @@ void DownloadManager::start(QWebEngineDownloadRequest *request)
 
 QString DownloadManager::askTarget(QWebEngineDownloadRequest *request, QWidget *window)
 {
-    QFileDialog dialog(
-        window, QStringLiteral("保存文件 - %1").arg(QGuiApplication::applicationDisplayName()),
-        QDir(m_lastFolder).filePath(safeFileName(request->suggestedFileName())));
+    QFileDialog dialog(window, tr("保存文件 - %1").arg(QGuiApplication::applicationDisplayName()),
+                       QDir(m_lastFolder).filePath(safeFileName(request->suggestedFileName())));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowIcon(QApplication::windowIcon());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -271,18 +270,17 @@ void DownloadManager::finish(quint32 id)
         // the same step that puts the complete new one in its place.
         if (replaceWith(entry.staged, entry.target)) {
             if (entry.row)
-                entry.row->showFinished(QStringLiteral("已完成"));
+                entry.row->showFinished(DownloadRow::State::Done);
             return;
         }
         discard(entry);
-        reportFailure(entry,
-                      QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(entry.target)));
+        reportFailure(entry, tr("无法写入 %1").arg(QDir::toNativeSeparators(entry.target)));
         return;
     }
     discard(entry);
     if (entry.userCancelled || state == QWebEngineDownloadRequest::DownloadCancelled) {
         if (entry.row)
-            entry.row->showFinished(QStringLiteral("已取消，未保存文件"));
+            entry.row->showFinished(DownloadRow::State::Cancelled);
         return;
     }
     reportFailure(entry, entry.request->interruptReasonString());
@@ -305,15 +303,15 @@ void DownloadManager::discard(Entry &entry)
 void DownloadManager::reportFailure(const Entry &entry, const QString &reason)
 {
     if (entry.row)
-        entry.row->showFinished(QStringLiteral("失败：%1").arg(reason));
+        entry.row->showFinished(DownloadRow::State::Failed, reason);
     reportFailure(m_window ? static_cast<QWidget *>(m_window) : entry.window.data(), entry.target,
                   reason);
 }
 
 void DownloadManager::reportFailure(QWidget *window, const QString &target, const QString &reason)
 {
-    const QString text = QStringLiteral("下载失败，未保存文件：%1\n原因：%2")
-                             .arg(QFileInfo(target).fileName(), reason);
+    const QString text =
+        tr("下载失败，未保存文件：%1\n原因：%2").arg(QFileInfo(target).fileName(), reason);
     // Not modal: a failure must not stop other work or other downloads.
     auto *box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                                 text, QMessageBox::Ok, window);

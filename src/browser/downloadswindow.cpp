@@ -15,22 +15,22 @@ DownloadRow::DownloadRow(const QString &target, QWidget *parent)
     : QWidget(parent)
     , m_target(target)
     , m_name(new QLabel(QFileInfo(target).fileName(), this))
-    , m_state(new QLabel(QStringLiteral("正在开始…"), this))
+    , m_stateText(new QLabel(stateText(State::Starting, {}), this))
     , m_progress(new QProgressBar(this))
-    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
+    , m_cancel(new QPushButton(tr("取消"), this))
 {
     setObjectName(QStringLiteral("DownloadRow"));
-    m_state->setObjectName(QStringLiteral("DownloadState"));
+    m_stateText->setObjectName(QStringLiteral("DownloadState"));
     m_cancel->setObjectName(QStringLiteral("DownloadCancel"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setToolTip(target);
     m_progress->setRange(0, 100);
-    auto *openFolder = new QPushButton(QStringLiteral("打开文件夹"), this);
+    auto *openFolder = new QPushButton(tr("打开文件夹"), this);
     auto *layout = new QHBoxLayout(this);
     auto *text = new QVBoxLayout;
     text->addWidget(m_name);
     text->addWidget(m_progress);
-    text->addWidget(m_state);
+    text->addWidget(m_stateText);
     layout->addLayout(text, 1);
     layout->addWidget(m_cancel);
     layout->addWidget(openFolder);
@@ -45,34 +45,57 @@ DownloadRow::~DownloadRow() = default;
 void DownloadRow::showProgress(qint64 received, qint64 total, double bytesPerSecond)
 {
     const QLocale locale;
-    const QString speed = locale.formattedDataSize(qint64(bytesPerSecond)) + QStringLiteral("/秒");
+    const QString speed = locale.formattedDataSize(qint64(bytesPerSecond)) + tr("/秒");
+    m_state = State::Running;
     if (total > 0) {
         const int percent = int(received * 100 / total);
         // A transfer may start without a known size (the busy bar) and learn it later.
         m_progress->setRange(0, 100);
         m_progress->setValue(percent);
-        m_state->setText(
-            QStringLiteral("%1% · %2 / %3 · %4")
+        m_stateText->setText(
+            tr("%1% · %2 / %3 · %4")
                 .arg(percent)
                 .arg(locale.formattedDataSize(received), locale.formattedDataSize(total), speed));
     } else {
         m_progress->setRange(0, 0);
-        m_state->setText(QStringLiteral("%1 · %2").arg(locale.formattedDataSize(received), speed));
+        m_stateText->setText(tr("%1 · %2").arg(locale.formattedDataSize(received), speed));
     }
 }
 
-void DownloadRow::showFinished(const QString &state)
+void DownloadRow::showFinished(State state, const QString &reason)
 {
+    m_state = state;
     m_progress->setRange(0, 100);
-    m_progress->setValue(state == u"已完成" ? 100 : m_progress->value());
-    m_state->setText(state);
+    if (state == State::Done)
+        m_progress->setValue(100);
+    m_stateText->setText(stateText(state, reason));
     m_cancel->setEnabled(false);
-    m_finished = true;
 }
 
-QString DownloadRow::state() const
+bool DownloadRow::isFinished() const
 {
-    return m_state->text();
+    return m_state == State::Done || m_state == State::Failed || m_state == State::Cancelled;
+}
+
+QString DownloadRow::stateText() const
+{
+    return m_stateText->text();
+}
+
+QString DownloadRow::stateText(State state, const QString &reason)
+{
+    switch (state) {
+    case State::Starting:
+    case State::Running:
+        return tr("正在开始…");
+    case State::Done:
+        return tr("已完成");
+    case State::Failed:
+        return tr("失败：%1").arg(reason);
+    case State::Cancelled:
+        return tr("已取消，未保存文件");
+    }
+    return {};
 }
 
 DownloadsWindow::DownloadsWindow(QWidget *parent)
@@ -80,7 +103,7 @@ DownloadsWindow::DownloadsWindow(QWidget *parent)
     , m_rows(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("DownloadsWindow"));
-    setWindowTitle(QStringLiteral("下载 - %1").arg(QGuiApplication::applicationDisplayName()));
+    setWindowTitle(tr("下载 - %1").arg(QGuiApplication::applicationDisplayName()));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(m_rows);
     layout->addStretch();

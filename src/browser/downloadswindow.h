@@ -15,24 +15,33 @@ class DownloadRow final : public QWidget
     Q_DISABLE_COPY_MOVE(DownloadRow)
 
 public:
+    // What the download has come to; the row's texts follow from it.
+    enum class State { Starting, Running, Done, Failed, Cancelled };
+    Q_ENUM(State)
+
     DownloadRow(const QString &target, QWidget *parent);
     ~DownloadRow() override;
 
     void showProgress(qint64 received, qint64 total, double bytesPerSecond);
-    void showFinished(const QString &state);
-    QString state() const;
-    bool isFinished() const { return m_finished; }
+    // Ends the row in state (Done, Failed or Cancelled); reason says why a download failed.
+    void showFinished(State state, const QString &reason = {});
+    State state() const { return m_state; }
+    QString stateText() const;
+    bool isFinished() const;
+
+    // The row's text for a state other than Running (whose text is its progress).
+    static QString stateText(State state, const QString &reason);
 
 signals:
     void cancelRequested();
 
 private:
     QString m_target;
+    State m_state = State::Starting;
     QLabel *m_name;
-    QLabel *m_state;
+    QLabel *m_stateText;
     QProgressBar *m_progress;
     QPushButton *m_cancel;
-    bool m_finished = false;
 };
 
 // Which rows of the downloads window go when one is added: finished[i] tells whether row i,

@@ -35,7 +35,7 @@ std::function<bool(const QUrl &)> &externalOpener()
 void WebPage::askExternalOpen(const QUrl &url)
 {
     QMessageBox box(QMessageBox::Question, dialogCaption(),
-                    QStringLiteral("网页要用其他程序打开以下地址：\n\n%1\n\n是否打开？")
+                    tr("网页要用其他程序打开以下地址：\n\n%1\n\n是否打开？")
                         .arg(pageMessageText(url.toDisplayString())),
                     QMessageBox::Yes | QMessageBox::No, dialogParent());
     box.setTextFormat(Qt::PlainText);

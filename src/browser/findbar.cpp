@@ -18,15 +18,15 @@ FindBar::FindBar(QWebEngineView *view)
     setObjectName(QStringLiteral("FindBar"));
     setAutoFillBackground(true);
     m_field->setObjectName(QStringLiteral("FindField"));
-    m_field->setPlaceholderText(QStringLiteral("在页面中查找"));
+    m_field->setPlaceholderText(tr("在页面中查找"));
     m_field->setClearButtonEnabled(true);
     m_count->setMinimumWidth(60);
     auto *previous = new QToolButton(this);
-    previous->setText(QStringLiteral("上一个"));
+    previous->setText(tr("上一个"));
     auto *next = new QToolButton(this);
-    next->setText(QStringLiteral("下一个"));
+    next->setText(tr("下一个"));
     auto *closeButton = new QToolButton(this);
-    closeButton->setText(QStringLiteral("关闭"));
+    closeButton->setText(tr("关闭"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
     layout->addWidget(m_field);
@@ -95,7 +95,7 @@ void FindBar::showResult(const QWebEngineFindTextResult &result)
     if (m_field->text().isEmpty())
         m_count->clear();
     else if (result.numberOfMatches() == 0)
-        m_count->setText(QStringLiteral("无结果"));
+        m_count->setText(tr("无结果"));
     else
         m_count->setText(
             QStringLiteral("%1/%2").arg(result.activeMatch()).arg(result.numberOfMatches()));

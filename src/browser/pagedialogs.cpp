@@ -118,7 +118,7 @@ WebPage::DialogEnd WebPage::runPageDialog(QDialog &dialog, int &result, bool lea
         isDialogInQuickRun(m_sinceLastDialog.isValid() ? m_sinceLastDialog.elapsed() : -1);
     QCheckBox *stop = nullptr;
     if (quickRun) {
-        stop = new QCheckBox(QStringLiteral("阻止此页面再显示对话框"));
+        stop = new QCheckBox(tr("阻止此页面再显示对话框"));
         stop->setObjectName(QStringLiteral("StopPageDialogs"));
         if (auto *box = qobject_cast<QMessageBox *>(&dialog))
             box->setCheckBox(stop);

@@ -1,5 +1,6 @@
 #include "pagerules.h"
 
+#include <QCoreApplication>
 #include <QMimeDatabase>
 #include <QSize>
 
@@ -23,7 +24,7 @@ std::optional<bool> schemeHandlerFound(bool finished, int exitCode, const QByteA
 
 QStringList nameFiltersForAccept(const QStringList &acceptedTypes)
 {
-    const QString all = QStringLiteral("所有文件 (*)");
+    const QString all = QCoreApplication::translate("WebPage", "所有文件 (*)");
     QStringList patterns;
     const QMimeDatabase mimes;
     auto add = [&patterns](const QStringList &globs) {
@@ -46,32 +47,33 @@ QStringList nameFiltersForAccept(const QStringList &acceptedTypes)
     }
     if (patterns.isEmpty())
         return {all};
-    return {QStringLiteral("可接受的文件 (%1)").arg(patterns.join(u' ')), all};
+    return {QCoreApplication::translate("WebPage", "可接受的文件 (%1)").arg(patterns.join(u' ')),
+            all};
 }
 
 QString permissionDescription(PermissionKind kind)
 {
     switch (kind) {
     case PermissionKind::Notifications:
-        return QStringLiteral("显示通知");
+        return QCoreApplication::translate("WebPage", "显示通知");
     case PermissionKind::Geolocation:
-        return QStringLiteral("获取您的位置");
+        return QCoreApplication::translate("WebPage", "获取您的位置");
     case PermissionKind::Microphone:
-        return QStringLiteral("使用麦克风");
+        return QCoreApplication::translate("WebPage", "使用麦克风");
     case PermissionKind::Camera:
-        return QStringLiteral("使用摄像头");
+        return QCoreApplication::translate("WebPage", "使用摄像头");
     case PermissionKind::CameraAndMicrophone:
-        return QStringLiteral("使用摄像头和麦克风");
+        return QCoreApplication::translate("WebPage", "使用摄像头和麦克风");
     case PermissionKind::ScreenCapture:
-        return QStringLiteral("录制屏幕");
+        return QCoreApplication::translate("WebPage", "录制屏幕");
     case PermissionKind::ScreenAndAudioCapture:
-        return QStringLiteral("录制屏幕和声音");
+        return QCoreApplication::translate("WebPage", "录制屏幕和声音");
     case PermissionKind::MouseLock:
-        return QStringLiteral("锁定鼠标指针");
+        return QCoreApplication::translate("WebPage", "锁定鼠标指针");
     case PermissionKind::Clipboard:
-        return QStringLiteral("读取和更改剪贴板");
+        return QCoreApplication::translate("WebPage", "读取和更改剪贴板");
     case PermissionKind::LocalFonts:
-        return QStringLiteral("使用本机安装的字体");
+        return QCoreApplication::translate("WebPage", "使用本机安装的字体");
     case PermissionKind::Other:
         return {};
     }

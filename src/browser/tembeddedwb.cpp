@@ -88,11 +88,13 @@ void TEmbeddedWB::setUpCertificatePage()
             // The engine's error page shows only a code; this names the problem in the user's words.
             const QString html =
                 QStringLiteral(
-                    "<!DOCTYPE html><html><head><meta charset='utf-8'><title>安全证书有问题</title><link rel='icon' href='data:,'></head>"
-                    "<body style='font-family:sans-serif;margin:40px'><h1>已拒绝连接：安全证书有问题</h1>"
-                    "<p>网站 <b>%1</b> 的安全证书不可信，本程序不会打开此网站。</p>"
-                    "<p>原因：%2</p><p>请联系系统管理员。</p></body></html>")
-                    .arg(url.host().toHtmlEscaped(), description.toHtmlEscaped());
+                    "<!DOCTYPE html><html><head><meta charset='utf-8'><title>%1</title><link rel='icon' href='data:,'></head>"
+                    "<body style='font-family:sans-serif;margin:40px'><h1>%2</h1>"
+                    "<p>%3</p><p>%4</p><p>%5</p></body></html>")
+                    .arg(tr("安全证书有问题"), tr("已拒绝连接：安全证书有问题"),
+                         tr("网站 <b>%1</b> 的安全证书不可信，本程序不会打开此网站。")
+                             .arg(url.host().toHtmlEscaped()),
+                         tr("原因：%1").arg(description.toHtmlEscaped()), tr("请联系系统管理员。"));
             m_certificatePage = html;
             m_certificateUrl = url;
             QTimer::singleShot(0, this, [this, html, url] { m_page->setHtml(html, url); });

@@ -90,10 +90,10 @@ void TEmbeddedWB::showPopupNotice(const QUrl &url)
         auto *label = new QLabel(m_popupNotice);
         label->setObjectName(QStringLiteral("PopupBlockedText"));
         label->setTextFormat(Qt::PlainText);
-        auto *open = new QPushButton(QStringLiteral("打开一次"), m_popupNotice);
+        auto *open = new QPushButton(tr("打开一次"), m_popupNotice);
         open->setObjectName(QStringLiteral("PopupBlockedOpen"));
         open->setFocusPolicy(Qt::NoFocus);
-        auto *dismiss = new QPushButton(QStringLiteral("关闭"), m_popupNotice);
+        auto *dismiss = new QPushButton(tr("关闭"), m_popupNotice);
         dismiss->setObjectName(QStringLiteral("PopupBlockedClose"));
         dismiss->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(label, 1);
@@ -106,11 +106,10 @@ void TEmbeddedWB::showPopupNotice(const QUrl &url)
         connect(dismiss, &QPushButton::clicked, m_popupNotice, &QWidget::hide);
     }
     const QString where = canOpenBlockedLater(url) ? url.toDisplayString() : QString();
-    QString text = m_blockedCount > 1
-                       ? QStringLiteral("已阻止此网页自行打开 %1 个窗口").arg(m_blockedCount)
-                       : QStringLiteral("已阻止此网页自行打开窗口");
+    QString text = m_blockedCount > 1 ? tr("已阻止此网页自行打开 %1 个窗口").arg(m_blockedCount)
+                                      : tr("已阻止此网页自行打开窗口");
     if (!where.isEmpty())
-        text += QStringLiteral("：") + pageMessageText(where).left(200);
+        text += tr("：%1").arg(pageMessageText(where).left(200));
     m_popupNotice->findChild<QLabel *>()->setText(text);
     m_popupNotice->findChild<QPushButton *>(QStringLiteral("PopupBlockedOpen"))
         ->setVisible(!where.isEmpty());

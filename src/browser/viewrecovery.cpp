@@ -15,8 +15,8 @@ void TEmbeddedWB::setUpRecovery()
                 if (status == QWebEnginePage::NormalTerminationStatus)
                     return;
                 showRendererGone(status == QWebEnginePage::CrashedTerminationStatus
-                                     ? QStringLiteral("页面的渲染进程已崩溃。")
-                                     : QStringLiteral("页面的渲染进程已被终止。"));
+                                     ? tr("页面的渲染进程已崩溃。")
+                                     : tr("页面的渲染进程已被终止。"));
             });
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { hideRendererGone(); });
 }
@@ -34,7 +34,7 @@ void TEmbeddedWB::showRendererGone(const QString &reason)
         label->setObjectName(QStringLiteral("RendererGoneText"));
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
-        auto *button = new QPushButton(QStringLiteral("重新加载"), m_goneNotice);
+        auto *button = new QPushButton(tr("重新加载"), m_goneNotice);
         button->setObjectName(QStringLiteral("RendererGoneReload"));
         layout->addStretch();
         layout->addWidget(label);
@@ -43,7 +43,7 @@ void TEmbeddedWB::showRendererGone(const QString &reason)
         connect(button, &QPushButton::clicked, this, [this] { reloadPage(false); });
     }
     m_goneNotice->findChild<QLabel *>()->setText(
-        reason + QStringLiteral("\n\n点击“重新加载”或按 F5 重新打开此页面。"));
+        reason + tr("\n\n点击“重新加载”或按 F5 重新打开此页面。"));
     m_goneNotice->setGeometry(rect());
     m_goneNotice->show();
     m_goneNotice->raise();

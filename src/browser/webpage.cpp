@@ -175,20 +175,19 @@ void WebPage::askCredentials(const QUrl &url, QAuthenticator *authenticator, con
     intro->setTextFormat(Qt::PlainText);
     intro->setWordWrap(true);
     const QString realm = authenticator->realm();
-    intro->setText(
-        realm.isEmpty()
-            ? QStringLiteral("%1 要求输入用户名和密码。").arg(host)
-            : QStringLiteral("%1 要求输入用户名和密码。\n站点说明：%2").arg(host, realm));
+    intro->setText(realm.isEmpty()
+                       ? tr("%1 要求输入用户名和密码。").arg(host)
+                       : tr("%1 要求输入用户名和密码。\n站点说明：%2").arg(host, realm));
     if (url.scheme() == u"http" && host == siteName(url))
-        intro->setText(intro->text() + QStringLiteral("\n注意：连接未加密，密码将以明文发送。"));
+        intro->setText(intro->text() + tr("\n注意：连接未加密，密码将以明文发送。"));
     form->addRow(intro);
     auto *user = new QLineEdit(authenticator->user(), &dialog);
     user->setObjectName(QStringLiteral("user"));
     auto *password = new QLineEdit(&dialog);
     password->setObjectName(QStringLiteral("password"));
     password->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("用户名："), user);
-    form->addRow(QStringLiteral("密码："), password);
+    form->addRow(tr("用户名："), user);
+    form->addRow(tr("密码："), password);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -231,7 +230,7 @@ void WebPage::askPermission(const PermissionQuestion &question)
         if (!self)
             return;
         QMessageBox box(QMessageBox::Question, dialogCaption(),
-                        QStringLiteral("网站 %1 请求%2。\n\n是否允许？（本次运行期间有效）")
+                        tr("网站 %1 请求%2。\n\n是否允许？（本次运行期间有效）")
                             .arg(siteName(question.origin), what),
                         QMessageBox::Yes | QMessageBox::No, self->dialogParent());
         box.setTextFormat(Qt::PlainText);

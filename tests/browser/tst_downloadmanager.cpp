@@ -82,8 +82,10 @@ void tst_DownloadManager::savesExactlyTheServedBytes()
     });
     shell.view->load(
         server.url(QStringLiteral("/download?size=700000&delay=20&name=lab-data.bin")));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        latestRow(&shell.window) && latestRow(&shell.window)->state() == u"已完成", 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(latestRow(&shell.window)
+                                 && latestRow(&shell.window)->state() == DownloadRow::State::Done,
+                             20000);
+    QCOMPARE(latestRow(&shell.window)->stateText(), u"已完成"_s);
     QVERIFY2(suggested.endsWith(u"/lab-data.bin"), qPrintable(suggested));
     QCOMPARE(readAll(target), payload(700000));
     QVERIFY(shell.window.findChild<DownloadsWindow *>()->isVisible());
@@ -108,16 +110,20 @@ void tst_DownloadManager::savesExactlyTheServedBytes()
 void tst_DownloadManager::unfinishedDownloadLeavesNoFile_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("state");
-    QTest::newRow("connection cut") << u"cut"_s << u"失败"_s;
-    QTest::newRow("cancelled in the window") << u"cancel"_s << u"已取消"_s;
-    QTest::newRow("save dialog cancelled") << u"dialog"_s << QString();
+    QTest::addColumn<DownloadRow::State>("state");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("connection cut") << u"cut"_s << DownloadRow::State::Failed << u"失败："_s;
+    QTest::newRow("cancelled in the window")
+        << u"cancel"_s << DownloadRow::State::Cancelled << u"已取消，未保存文件"_s;
+    QTest::newRow("save dialog cancelled")
+        << u"dialog"_s << DownloadRow::State::Starting << QString();
 }
 
 void tst_DownloadManager::unfinishedDownloadLeavesNoFile()
 {
     QFETCH(QString, how);
-    QFETCH(QString, state);
+    QFETCH(DownloadRow::State, state);
+    QFETCH(QString, text);
 
     FixtureServer server;
     Shell shell;
@@ -141,13 +147,15 @@ void tst_DownloadManager::unfinishedDownloadLeavesNoFile()
     } else {
         QTRY_VERIFY(latestRow(&shell.window));
         if (how == u"cancel") {
-            QTRY_VERIFY(latestRow(&shell.window)->state().contains(u"%"));
+            QTRY_VERIFY(latestRow(&shell.window)->stateText().contains(u"%"));
             latestRow(&shell.window)
                 ->findChild<QPushButton *>(QStringLiteral("DownloadCancel"))
                 ->click();
         }
-        QTRY_VERIFY2_WITH_TIMEOUT(latestRow(&shell.window)->state().startsWith(state),
-                                  qPrintable(latestRow(&shell.window)->state()), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(latestRow(&shell.window)->state() == state,
+                                  qPrintable(latestRow(&shell.window)->stateText()), 20000);
+        QVERIFY2(latestRow(&shell.window)->stateText().startsWith(text),
+                 qPrintable(latestRow(&shell.window)->stateText()));
         auto *notice =
             shell.window.findChild<QMessageBox *>(QStringLiteral("DownloadFailedNotice"));
         QCOMPARE(notice != nullptr, how == u"cut");
@@ -195,10 +203,10 @@ void tst_DownloadManager::replacesAnExistingFileOnlyWhenComplete()
         return QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
     };
     QTRY_COMPARE(staged().size(), 1);
-    QVERIFY(latestRow(&shell.window)->state() != u"已完成");
+    QVERIFY(latestRow(&shell.window)->state() != DownloadRow::State::Done);
     QCOMPARE(readAll(target), QByteArray("yesterday's results"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(latestRow(&shell.window)->state() == u"已完成", 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(latestRow(&shell.window)->state() == DownloadRow::State::Done, 20000);
     QCOMPARE(readAll(target), payload(1500000));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("results.bin")});
@@ -261,7 +269,11 @@ void tst_DownloadManager::progressBarShowsTheShareOnceTheSizeIsKnown()
     row.showProgress(17, 100, 1024);
     QCOMPARE(bar->maximum(), 100);
     QCOMPARE(bar->value(), 17);
-    QVERIFY(row.state().startsWith(u"17%"_s));
+    QVERIFY(row.stateText().startsWith(u"17%"_s));
+    QVERIFY(!row.isFinished());
+    row.showFinished(DownloadRow::State::Done);
+    QCOMPARE(bar->value(), 100);
+    QVERIFY(row.isFinished());
 }
 
 void tst_DownloadManager::rowsToDrop_data()
