@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+#include <QtMath>
 
 #include "platform.h"
 #include "skinframe.h"
@@ -19,6 +20,12 @@ constexpr int iconSize = 16;
 constexpr int iconPadding = 8;
 
 } // namespace
+
+int captionWidthForTitle(int titleAdvance, bool withIcon, int buttonsWidth)
+{
+    const int leading = withIcon ? iconPadding + iconSize + iconPadding : iconPadding;
+    return leading + qMax(0, titleAdvance) + iconPadding + buttonsWidth;
+}
 
 CaptionButton::CaptionButton(CaptionButtonKind kind, SkinThemePtr theme, QWidget *parent)
     : QAbstractButton(parent)
@@ -150,6 +157,39 @@ void CaptionBar::resizeEvent(QResizeEvent *)
     layoutButtons();
 }
 
+QFont CaptionBar::titleFont() const
+{
+    QFont font = m_window->font();
+    font.setPixelSize(13);
+    return font;
+}
+
+QRect CaptionBar::titleRect() const
+{
+    const QRect icon = iconRect();
+    const int textLeft = icon.isValid() ? icon.right() + 1 + iconPadding : iconPadding;
+    int textRight = width();
+    for (const CaptionButton *b : {m_minimize, m_maximize, m_close}) {
+        if (!b->isHidden()) {
+            textRight = qMin(textRight, b->x());
+        }
+    }
+    return QRect(textLeft, 0, qMax(0, textRight - textLeft - iconPadding), height());
+}
+
+int CaptionBar::widthForWholeTitle() const
+{
+    int buttons = 0;
+    for (const CaptionButton *b : {m_minimize, m_maximize, m_close}) {
+        if (!b->isHidden()) {
+            buttons += b->sizeHint().boundedTo(QSize(m_theme.captionButtonWidth, height())).width();
+        }
+    }
+    // Rounded up: the title is drawn at fractional glyph positions on a scaled screen.
+    const qreal advance = QFontMetricsF(titleFont()).horizontalAdvance(m_window->windowTitle());
+    return captionWidthForTitle(qCeil(advance), hasIcon(), buttons);
+}
+
 void CaptionBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -157,7 +197,6 @@ void CaptionBar::paintEvent(QPaintEvent *)
     drawNineSlice(painter, rect(), m_theme.caption(active, devicePixelRatio()),
                   m_theme.captionSlice);
 
-    int textLeft = iconPadding;
     const QRect icon = iconRect();
     if (icon.isValid()) {
         QIcon windowIcon = m_window->windowIcon();
@@ -165,19 +204,11 @@ void CaptionBar::paintEvent(QPaintEvent *)
             windowIcon = QApplication::windowIcon();
         }
         windowIcon.paint(&painter, icon);
-        textLeft = icon.right() + 1 + iconPadding;
     }
-    int textRight = width();
-    for (const CaptionButton *b : {m_minimize, m_maximize, m_close}) {
-        if (!b->isHidden()) {
-            textRight = qMin(textRight, b->x());
-        }
-    }
-    QFont font = m_window->font();
-    font.setPixelSize(13);
+    const QFont font = titleFont();
     painter.setFont(font);
     painter.setPen(active ? m_theme.captionText : m_theme.captionTextInactive);
-    const QRect textRect(textLeft, 0, qMax(0, textRight - textLeft - iconPadding), height());
+    const QRect textRect = titleRect();
     painter.drawText(
         textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
         QFontMetrics(font).elidedText(m_window->windowTitle(), Qt::ElideRight, textRect.width()));
@@ -209,17 +240,17 @@ void CaptionBar::showWindowMenu(QPoint globalPos)
         connect(action, &QAction::triggered, m_window, slot);
         return action;
     };
-    QAction *restore = add(u"还原"_s, &QWidget::showNormal);
+    QAction *restore = add(tr("还原"), &QWidget::showNormal);
     restore->setEnabled(maximized);
     if (flags.testFlag(Qt::WindowMinimizeButtonHint)) {
-        add(u"最小化"_s, &QWidget::showMinimized);
+        add(tr("最小化"), &QWidget::showMinimized);
     }
     if (flags.testFlag(Qt::WindowMaximizeButtonHint)) {
-        QAction *maximize = add(u"最大化"_s, &QWidget::showMaximized);
+        QAction *maximize = add(tr("最大化"), &QWidget::showMaximized);
         maximize->setEnabled(!maximized && m_frame.resizable());
     }
     menu->addSeparator();
-    QAction *close = add(u"关闭"_s, &QWidget::close);
+    QAction *close = add(tr("关闭"), &QWidget::close);
     close->setShortcut(QKeySequence(u"Alt+F4"_s));
     menu->popup(globalPos);
 }

@@ -31,6 +31,11 @@ private:
     const SkinTheme &m_theme;
 };
 
+// The caption width that shows a title of titleAdvance pixels whole: the icon and the padding
+// around it (or the padding alone without an icon), the title, the padding before the caption
+// buttons and the buttons.
+int captionWidthForTitle(int titleAdvance, bool withIcon, int buttonsWidth);
+
 // The skinned caption bar: icon, title and the caption buttons the window's flags ask for.
 // Dragging it moves the window, a double click maximises or restores, a click on the icon
 // opens the window menu and a double click on it closes the window through its close query.
@@ -46,6 +51,9 @@ public:
     QRect iconRect() const;
     CaptionButton *button(CaptionButtonKind kind) const;
     bool isOverControl(QPoint pos) const; // the icon or a caption button
+    QFont titleFont() const;
+    QRect titleRect() const;        // where the title is drawn, elided to its width
+    int widthForWholeTitle() const; // the caption width at which titleRect() holds the whole title
 
 protected:
     void paintEvent(QPaintEvent *event) override;

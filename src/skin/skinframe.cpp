@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QScreen>
 #include <QWindow>
 
 #include "captionbar.h"
@@ -82,6 +84,11 @@ Qt::Edges edgesForArea(Platform::FrameArea area)
     default:
         return {};
     }
+}
+
+int dialogWidthForTitle(int width, int titleWidth, int available)
+{
+    return qMax(width, qMin(titleWidth, available));
 }
 
 namespace {
@@ -252,6 +259,42 @@ void SkinFrame::relayout()
     m_caption->syncWithWindow();
 }
 
+// A dialog is made wide enough for its whole title. A message box sizes itself for its text as
+// it is shown and again whenever its contents change, fixing its size each time, so a window of
+// fixed width is widened at every resize; one the user can resize only as it is shown.
+void SkinFrame::widenForTitle(bool showing)
+{
+    const bool fixedWidth = m_window->minimumWidth() == m_window->maximumWidth();
+    if (m_widening || m_window->windowType() != Qt::Dialog || isFilling()
+        || !(fixedWidth || showing)) {
+        return;
+    }
+    QScreen *screen = m_window->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const int width = dialogWidthForTitle(m_window->width(),
+                                          m_caption->widthForWholeTitle() + 2 * m_metrics.border,
+                                          area.isValid() ? area.width() : QWIDGETSIZE_MAX);
+    if (width == m_window->width()) {
+        return;
+    }
+    const QScopedValueRollback guard(m_widening, true);
+    const QRect before = m_window->geometry();
+    if (fixedWidth) {
+        m_window->setFixedWidth(width);
+    } else {
+        m_window->resize(width, m_window->height());
+    }
+    // It grows about the centre it was placed at, within the screen; the move is no placement
+    // of the user's, so the dialog is centred again the next time it is shown.
+    if (area.isValid()) {
+        const bool placed = m_window->testAttribute(Qt::WA_Moved);
+        const int left = before.center().x() + 1 - width / 2;
+        m_window->move(qBound(area.left(), left, qMax(area.left(), area.right() + 1 - width)),
+                       before.y());
+        m_window->setAttribute(Qt::WA_Moved, placed);
+    }
+}
+
 void SkinFrame::paintBorder()
 {
     QPainter painter(m_window);
@@ -286,10 +329,12 @@ bool SkinFrame::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Show:
             attachNative();
             relayout();
+            widenForTitle(event->type() == QEvent::Show);
             break;
         case QEvent::WindowTitleChange:
         case QEvent::WindowIconChange:
             m_caption->syncWithWindow();
+            widenForTitle(false);
             break;
         case QEvent::ActivationChange:
             m_window->update();

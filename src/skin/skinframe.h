@@ -26,6 +26,11 @@ Platform::FrameArea frameHitTest(QSize size, QPoint pos, const FrameMetrics &met
 
 Qt::Edges edgesForArea(Platform::FrameArea area);
 
+// The width of a dialog now width wide whose caption needs titleWidth (borders included) for
+// its whole title: widened to titleWidth, but not beyond available (the screen's available
+// width); never narrowed.
+int dialogWidthForTitle(int width, int titleWidth, int available);
+
 // The skin's frame on one top-level window: reserves the border and caption bar with the
 // window's contentsMargins, adds the caption bar and the resize grips as children and paints
 // the border. Lives as a child of the window it decorates.
@@ -54,12 +59,14 @@ private:
     bool isFilling() const;
     void attachNative();
     void paintBorder();
+    void widenForTitle(bool showing);
 
     QWidget *m_window;
     SkinThemePtr m_keep; // keeps the skin alive as long as anything draws from it
     const SkinTheme &m_theme;
     FrameMetrics m_metrics;
     bool m_attached = false;
+    bool m_widening = false;
     CaptionBar *m_caption = nullptr;
     FrameGrip *m_grips[4] = {};
 };

@@ -156,6 +156,14 @@ int main(int argc, char *argv[])
             input->show();
         });
     }
+    if (mode == u"message") {
+        // A short text under the long title: the box is as wide as its whole caption.
+        QTimer::singleShot(300, window.get(), [&box, &window] {
+            box = std::make_unique<QMessageBox>(QMessageBox::Information, title, u"已保存。"_s,
+                                                QMessageBox::Ok, window.get());
+            box->show();
+        });
+    }
     std::unique_ptr<StandInDialog> dialog;
     if (mode == u"dialog") {
         QTimer::singleShot(300, window.get(), [&dialog, &window] {

@@ -77,6 +77,8 @@ private slots:
     void exemptions_data();
     void exemptions();
     void standardDialogsSkinTheirControls();
+    void dialogShowsItsWholeTitle_data();
+    void dialogShowsItsWholeTitle();
     void buttonCaptionKeepsClearOfTheBorder_data();
     void buttonCaptionKeepsClearOfTheBorder();
     void windowsOfOneClassShareOnePalette_data();
@@ -295,6 +297,53 @@ void tst_SkinEngine::exemptions()
     QCOMPARE(TSkinData::isSkinned(&dialog), windowSkinned);
     QCOMPARE(hasBitBtnSkin(dialog.ok), buttonSkinned);
     QCOMPARE(hasBitBtnSkin(dialog.cancel), windowSkinned);
+}
+
+void tst_SkinEngine::dialogShowsItsWholeTitle_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    const QString title = u"实验室信息管理系统（LIMS）"_s;
+    QTest::newRow("message box with a short text") << u"message"_s << title;
+    QTest::newRow("message box with a title wider than the screen")
+        << u"message"_s << title.repeated(12);
+    QTest::newRow("input dialog") << u"input"_s << title + title;
+}
+
+void tst_SkinEngine::dialogShowsItsWholeTitle()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    std::unique_ptr<QDialog> dialog;
+    if (kind == u"message") {
+        dialog = std::make_unique<QMessageBox>(QMessageBox::Information, title, u"好"_s,
+                                               QMessageBox::Ok);
+    } else {
+        auto input = std::make_unique<QInputDialog>();
+        input->setWindowTitle(title);
+        dialog = std::move(input);
+    }
+    const auto showsWholeTitle = [&dialog] {
+        const CaptionBar *caption = dialog->findChild<CaptionBar *>();
+        const QRect area = dialog->screen()->availableGeometry();
+        if (dialog->width() > area.width()) // never widened beyond the screen
+            return false;
+        const QString shown =
+            QFontMetrics(caption->titleFont())
+                .elidedText(dialog->windowTitle(), Qt::ElideRight, caption->titleRect().width());
+        return shown == dialog->windowTitle() || dialog->width() == area.width();
+    };
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QVERIFY(TSkinData::isSkinned(dialog.get()));
+    QVERIFY2(showsWholeTitle(), qPrintable(QString::number(dialog->width())));
+    if (auto *box = qobject_cast<QMessageBox *>(dialog.get())) {
+        // A message box sizes itself again for a new text.
+        box->setText(u"短"_s);
+        QVERIFY2(showsWholeTitle(), qPrintable(QString::number(dialog->width())));
+        QCOMPARE(box->minimumWidth(), box->maximumWidth());
+    }
+    dialog->hide();
 }
 
 void tst_SkinEngine::standardDialogsSkinTheirControls()

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "buttonskin.h"
+#include "captionbar.h"
 #include "skinframe.h"
 #include "skinkinds.h"
 #include "skintheme.h"
@@ -24,6 +25,8 @@ private slots:
     void glyphPlacement();
     void skinScale_data();
     void skinScale();
+    void dialogWidthForTitle_data();
+    void dialogWidthForTitle();
 };
 
 void tst_SkinLogic::frameHitTest_data()
@@ -208,6 +211,40 @@ void tst_SkinLogic::skinScale()
     QFETCH(QString, name);
     QCOMPARE(skinScaleFor(ratio), scale);
     QCOMPARE(skinImageName(u"button"_s, scale), name);
+}
+
+void tst_SkinLogic::dialogWidthForTitle_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("titleAdvance");
+    QTest::addColumn<bool>("withIcon");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("expected");
+
+    // Borders of 4 on either side; the icon takes 8 + 16 + 8, the padding before the buttons 8.
+    QTest::newRow("the title fits: kept") << 300 << 100 << true << 30 << 1920 << 300;
+    QTest::newRow("short text, long title: widened") << 160 << 170 << true << 30 << 1920 << 248;
+    QTest::newRow("exactly wide enough") << 248 << 170 << true << 30 << 1920 << 248;
+    QTest::newRow("one pixel short") << 247 << 170 << true << 30 << 1920 << 248;
+    QTest::newRow("no icon") << 100 << 100 << false << 0 << 1920 << 124;
+    QTest::newRow("three caption buttons") << 200 << 100 << true << 90 << 1920 << 238;
+    QTest::newRow("bounded by the screen") << 300 << 2000 << true << 30 << 800 << 800;
+    QTest::newRow("wider than the screen already: never narrowed")
+        << 900 << 100 << true << 30 << 800 << 900;
+    QTest::newRow("empty title") << 50 << 0 << true << 30 << 1920 << 78;
+}
+
+void tst_SkinLogic::dialogWidthForTitle()
+{
+    QFETCH(int, width);
+    QFETCH(int, titleAdvance);
+    QFETCH(bool, withIcon);
+    QFETCH(int, buttons);
+    QFETCH(int, available);
+    QFETCH(int, expected);
+    const int titleWidth = captionWidthForTitle(titleAdvance, withIcon, buttons) + 2 * 4;
+    QCOMPARE(::dialogWidthForTitle(width, titleWidth, available), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_SkinLogic)
