@@ -227,7 +227,32 @@ function keepPrinting(ms) {
     "/frame-print": page("框架打印", """<p>OUTERPAGE</p>
 <iframe id="frame" style="width:500px;height:200px" srcdoc="<p>FRAMEONLY</p><button id='p' onclick='print()'>打印</button>"></iframe>"""),
     "/perm": page("权限", """<p id="state"></p>"""),
+    # Still loading (an image the server sends after 4 s) when its script sends the user on.
+    "/redirect-while-loading": page("转到报告", """<p>REDIRECTFROM</p><img src="slow?ms=4000" alt="">
+<script>setTimeout(() => { location.href = 'redirect-final'; }, 500);</script>"""),
+    # Still loading when the user follows its link.
+    "/link-while-loading": page("报告目录", """<p>LINKFROM</p><img src="slow?ms=4000" alt="">
+<p><a id="go" href="redirect-final">报告</a></p>"""),
+    "/redirect-final": page("最终报告", """<h1>检验报告 REDIRECTFINAL</h1>"""),
 }
+
+
+def frame_print_page(rows, sandboxed):
+    """A long report with a frame that calls print() when its parent posts it a number: once for
+    0, else every 10 ms for that many milliseconds, then window.frameDone is true in the parent;
+    sandboxed: the frame has an origin of its own, as another site's frame has."""
+    frame = ("<p>FRAMELOOP</p><script>"
+             "addEventListener('message', (e) => { const end = Date.now() + Number(e.data);"
+             " window.print();"
+             " const timer = setInterval(() => { if (Date.now() < end) { window.print(); return; }"
+             " clearInterval(timer); parent.postMessage('done', '*'); }, 10); });</script>")
+    sandbox = ' sandbox="allow-scripts allow-modals"' if sandboxed else ""
+    parent = ("<script>window.frameDone = false;"
+              "addEventListener('message', (e) => { if (e.data === 'done') window.frameDone = true; });"
+              "</script>")
+    report = report_page(rows)
+    return report.replace("</body>", f'<iframe id="frame"{sandbox} style="width:500px;height:120px"'
+                          f' srcdoc="{html.escape(frame)}"></iframe>{parent}</body>')
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -320,6 +345,9 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(200, opener_page(query.get("kind", [""])[0], "timer" in query, count))
         if sub == "/report":
             return self.send(200, report_page(max(1, min(int(query.get("rows", ["200"])[0]), 5000))))
+        if sub == "/frame-print-loop":
+            rows = max(1, min(int(query.get("rows", ["600"])[0]), 5000))
+            return self.send(200, frame_print_page(rows, "sandboxed" in query))
         if sub == "/report.pdf":
             # cut_after=n: once this exact address has been served n times, the server sends
             # half of the file and drops the connection, as a server failing mid-way would.

@@ -6,23 +6,32 @@
 #include <QWebEnginePage>
 #include <QWidget>
 
+#include "webpage.h"
+
 using namespace Qt::StringLiterals;
 
-LoadWaitEnd decideLoadWaitEnd(QWebEngineLoadingInfo::LoadStatus status, const QString &error)
+LoadWaitEnd decideLoadWaitEnd(QWebEngineLoadingInfo::LoadStatus status, int errorCode,
+                              const QString &error, bool stopAsked)
 {
+    constexpr int aborted = -3; // the engine's ERR_ABORTED
     switch (status) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         return {};
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-        return {true, true, {}};
+        return {LoadWaitStep::Ready, {}};
     case QWebEngineLoadingInfo::LoadStoppedStatus:
-        return {true, false, PrintLoadWait::tr("网页的加载已停止，没有打印。")};
+        break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
+        if (errorCode != aborted)
+            return {LoadWaitStep::Failed,
+                    error.isEmpty() ? PrintLoadWait::tr("网页没有加载完成。")
+                                    : PrintLoadWait::tr("网页没有加载完成（%1）。").arg(error)};
         break;
     }
-    return {true, false,
-            error.isEmpty() ? PrintLoadWait::tr("网页没有加载完成。")
-                            : PrintLoadWait::tr("网页没有加载完成（%1）。").arg(error)};
+    // Aborted: by the user's stop, or by a new load that replaces this one.
+    if (stopAsked)
+        return {LoadWaitStep::Failed, PrintLoadWait::tr("网页的加载已停止，没有打印。")};
+    return {LoadWaitStep::NewLoad, {}};
 }
 
 PrintLoadWait::PrintLoadWait(QWebEnginePage *page) : QObject(page)
@@ -33,7 +42,15 @@ PrintLoadWait::PrintLoadWait(QWebEnginePage *page) : QObject(page)
         end();
         emit failed(tr("网页在 %1 秒内没有加载完成。").arg(loadWaitMs / 1000));
     });
+    m_newLoad.setSingleShot(true);
+    m_newLoad.setInterval(newLoadMs);
+    connect(&m_newLoad, &QTimer::timeout, this, [this] {
+        end();
+        emit ready();
+    });
     connect(page, &QWebEnginePage::loadingChanged, this, &PrintLoadWait::loadingChanged);
+    if (auto *web = qobject_cast<WebPage *>(page))
+        connect(web, &WebPage::loadStopAsked, this, [this] { m_stopAsked = true; });
 }
 
 PrintLoadWait::~PrintLoadWait()
@@ -44,6 +61,7 @@ PrintLoadWait::~PrintLoadWait()
 void PrintLoadWait::wait(QWidget *owner)
 {
     m_waiting = true;
+    m_stopAsked = false;
     m_bound.start();
     if (!m_notice) {
         // Not modal: the user may go on using the program, and stop the load (Escape) too.
@@ -66,6 +84,7 @@ void PrintLoadWait::wait(QWidget *owner)
                 return;
             m_waiting = false;
             m_bound.stop();
+            m_newLoad.stop();
             emit cancelled();
         });
         m_notice = box;
@@ -79,20 +98,33 @@ void PrintLoadWait::loadingChanged(const QWebEngineLoadingInfo &info)
     m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
     if (!m_waiting)
         return;
-    const LoadWaitEnd decided = decideLoadWaitEnd(info.status(), info.errorString());
-    if (!decided.ended)
+    const LoadWaitEnd decided =
+        decideLoadWaitEnd(info.status(), info.errorCode(), info.errorString(), m_stopAsked);
+    switch (decided.step) {
+    case LoadWaitStep::Wait:
+        // A new load: a stop the user asked for belonged to the one before.
+        m_newLoad.stop();
+        m_stopAsked = false;
         return;
-    end();
-    if (decided.ready)
+    case LoadWaitStep::NewLoad:
+        m_newLoad.start();
+        return;
+    case LoadWaitStep::Ready:
+        end();
         emit ready();
-    else
+        return;
+    case LoadWaitStep::Failed:
+        end();
         emit failed(decided.reason);
+        return;
+    }
 }
 
 void PrintLoadWait::end()
 {
     m_waiting = false;
     m_bound.stop();
+    m_newLoad.stop();
     if (QMessageBox *box = m_notice) {
         m_notice = nullptr; // deleted later; the next wait gets a notice of its own
         box->close();

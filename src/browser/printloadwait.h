@@ -10,20 +10,29 @@ class QMessageBox;
 class QWebEnginePage;
 class QWidget;
 
-// What the end of a load means for a print job that waits for it: the page is ready to print,
-// or the job ends with the reason (in the user's words). Waiting goes on while it still loads.
+// What a change of the page's load means for a print job that waits for it.
+enum class LoadWaitStep {
+    Wait,    // it still loads
+    Ready,   // the page has loaded: print it
+    NewLoad, // the load was cut short, not by the user: a new one takes over (a redirect by
+             // script or meta refresh, a link followed); wait for that one
+    Failed,  // the job ends with the reason
+};
 struct LoadWaitEnd
 {
-    bool ended = false;
-    bool ready = false;
-    QString reason;
+    LoadWaitStep step = LoadWaitStep::Wait;
+    QString reason; // for Failed, in the user's words
 };
-LoadWaitEnd decideLoadWaitEnd(QWebEngineLoadingInfo::LoadStatus status, const QString &error);
+// errorCode is the engine's (-3: aborted); stopAsked: the user (or the program) stopped the
+// load since the job began to wait.
+LoadWaitEnd decideLoadWaitEnd(QWebEngineLoadingInfo::LoadStatus status, int errorCode,
+                              const QString &error, bool stopAsked);
 
 // Ctrl+P (or the context menu) while the page still loads would print what is there, often one
 // blank page: the job waits for the load to end instead, at most loadWaitMs, and a notice says
-// so with a button that cancels the job. Exactly one of ready, failed or cancelled follows a
-// wait(), unless this object goes first.
+// so with a button that cancels the job. A load cut short by a new one (not stopped by the user)
+// is followed to the page the user ends on, within the same bound. Exactly one of ready, failed
+// or cancelled follows a wait(), unless this object goes first.
 class PrintLoadWait final : public QObject
 {
     Q_OBJECT
@@ -39,6 +48,11 @@ public:
     void wait(QWidget *owner);
 
     static constexpr int loadWaitMs = 60000;
+    // How long a load aborted without a stop asked waits for a new one to start; when none
+    // comes (the page stopped itself, the new address was a download), the page as it is gets
+    // printed. Qt 6.4.2 and 6.8.2 report a load replaced by a script's redirect, a link or a new
+    // address as one load that ends with the new page (measured), so this is the rarer case.
+    static constexpr int newLoadMs = 2000;
 
 signals:
     void ready();
@@ -51,6 +65,8 @@ private:
 
     QPointer<QMessageBox> m_notice;
     QTimer m_bound;
+    QTimer m_newLoad;
     bool m_loading = false;
     bool m_waiting = false;
+    bool m_stopAsked = false;
 };

@@ -136,6 +136,13 @@ QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList &oldF
     return chosen;
 }
 
+void WebPage::triggerAction(WebAction action, bool checked)
+{
+    if (action == Stop)
+        emit loadStopAsked();
+    QWebEnginePage::triggerAction(action, checked);
+}
+
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     // Judged on the address the engine is about to open, for every frame: a page never reaches

@@ -53,6 +53,10 @@ public:
     // Also ends the dialog on the screen, or the one waiting to show, that the mode no longer shows.
     void setExitDialogs(ExitDialogs mode);
 
+    // Stop (Escape, the view's stop()) also says so first (loadStopAsked): a load that ends as
+    // stopped was then stopped on purpose, not cut short by a new one.
+    void triggerAction(WebAction action, bool checked = false) override;
+
 signals:
     // The user answered the page's leave question (beforeunload); leave is false to stay.
     void leaveQuestionAnswered(bool leave);
@@ -60,6 +64,8 @@ signals:
     void dialogsEnding();
     // A refused certificate ended a load; the view shows why.
     void certificateRefused(const QUrl &url, const QString &description);
+    // The user or the program is about to stop the page's load.
+    void loadStopAsked();
 
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;

@@ -126,6 +126,8 @@ private slots:
     void everyRouteMakesOnePdf_data();
     void everyRouteMakesOnePdf();
     void pagePrintWhilePdfIsMade();
+    void framePrintWhilePdfIsMade_data();
+    void framePrintWhilePdfIsMade();
     void printLoopGetsOnePreview_data();
     void printLoopGetsOnePreview();
     void reportWindowPrintsAndClosesItself();
@@ -137,6 +139,8 @@ private slots:
     void failedJobSaysWhyAndViewPrintsAgain();
     void printWaitsForTheLoad_data();
     void printWaitsForTheLoad();
+    void printWaitsForThePageTheUserEndsOn_data();
+    void printWaitsForThePageTheUserEndsOn();
 };
 
 void tst_Printing::everyRouteMakesOnePdf_data()
@@ -214,6 +218,50 @@ void tst_Printing::pagePrintWhilePdfIsMade()
     shell.view->page()->runJavaScript(u"window.print()"_s);
     preview = waitForPreview();
     QVERIFY(preview);
+    closePreview(preview);
+}
+
+void tst_Printing::framePrintWhilePdfIsMade_data()
+{
+    QTest::addColumn<QString>("frame"); // the frame's origin
+    QTest::addColumn<int>("ms");        // how long the frame goes on calling print()
+    QTest::newRow("same origin, once") << QString() << 0;
+    QTest::newRow("same origin, every 10 ms for 3 s") << QString() << 3000;
+    QTest::newRow("own origin, once") << u"&sandboxed"_s << 0;
+    QTest::newRow("own origin, every 10 ms for 3 s") << u"&sandboxed"_s << 3000;
+}
+
+void tst_Printing::framePrintWhilePdfIsMade()
+{
+    // The page's own print() while the engine makes its PDF loses the PDF on Qt 6.8 unless it is
+    // held; a frame's, of the page's origin or of its own, leaves the job alone on both
+    // generations: one preview, and the view prints again (the whole page, the frame alone).
+    QFETCH(QString, frame);
+    QFETCH(int, ms);
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/frame-print-loop?rows=600"_s + frame)));
+    shell.view->triggerBrowserAction(BrowserAction::Print);
+    QVERIFY(shell.view->printPipeline()->isMakingPdf());
+    js(shell.view->page(),
+       u"document.getElementById('frame').contentWindow.postMessage(%1, '*')"_s.arg(ms));
+    PrintPreview *preview = waitForPreview();
+    QVERIFY(preview);
+    QVERIFY(allText(preview->document()).contains(u"S-0600"));
+    QTRY_VERIFY_WITH_TIMEOUT(js(shell.view->page(), u"window.frameDone"_s).toBool(), 15000);
+    QTest::qWait(300); // a second preview would be on its way by now
+    QCOMPARE(previewCount(), 1);
+    closePreview(preview);
+
+    // And the view prints again, the whole page as the frame alone.
+    preview = printToPreview(shell);
+    QVERIFY(preview);
+    QVERIFY(allText(preview->document()).contains(u"S-0600"));
+    closePreview(preview);
+    js(shell.view->page(), u"document.getElementById('frame').contentWindow.postMessage(0, '*')"_s);
+    preview = waitForPreview();
+    QVERIFY(preview);
+    QVERIFY(allText(preview->document()).contains(u"FRAMELOOP"));
     closePreview(preview);
 }
 
@@ -484,6 +532,48 @@ void tst_Printing::printWaitsForTheLoad()
         failed->close();
     }
     QTRY_VERIFY(!waiting);
+    QVERIFY(!shell.view->isPrinting());
+}
+
+void tst_Printing::printWaitsForThePageTheUserEndsOn_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("from"); // the page that was loading: never printed
+    QTest::addColumn<bool>("click");   // the user follows the page's link
+    // The job waits for the page the user ends on, never prints the one that was loading.
+    QTest::newRow("the page's script sends the user on")
+        << u"/redirect-while-loading"_s << u"REDIRECTFROM"_s << false;
+    QTest::newRow("the user follows a link") << u"/link-while-loading"_s << u"LINKFROM"_s << true;
+}
+
+void tst_Printing::printWaitsForThePageTheUserEndsOn()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, from);
+    QFETCH(bool, click);
+    FixtureServer server;
+    Shell shell;
+    QVERIFY(openShell(shell, server.url(u"/print"_s)));
+    QSignalSpy failed(shell.view->printPipeline(), &PrintPipeline::failed);
+    QSignalSpy started(shell.view, &QWebEngineView::loadStarted);
+    shell.view->load(server.url(path));
+    QVERIFY(started.wait());
+    QTRY_VERIFY(js(shell.view->page(), u"document.body.innerText"_s).toString().contains(from));
+    shell.view->triggerBrowserAction(BrowserAction::Print);
+    QPointer<QMessageBox> waiting;
+    QTRY_VERIFY((waiting = shell.window.findChild<QMessageBox *>(u"PrintWaitNotice"_s))
+                && waiting->isVisible());
+    if (click)
+        clickElement(shell.view, u"go"_s);
+    PrintPreview *preview = waitForPreview();
+    QVERIFY(preview);
+    const QString text = allText(preview->document());
+    QVERIFY2(text.contains(u"REDIRECTFINAL") && !text.contains(from), qPrintable(text));
+    QTest::qWait(300); // a second preview, or a failure, would be on its way by now
+    QCOMPARE(previewCount(), 1);
+    QCOMPARE(failed.size(), 0);
+    QVERIFY(!waiting);
+    closePreview(preview);
     QVERIFY(!shell.view->isPrinting());
 }
 
