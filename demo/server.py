@@ -230,6 +230,9 @@ function keepPrinting(ms) {
     # Still loading (an image the server sends after 4 s) when its script sends the user on.
     "/redirect-while-loading": page("转到报告", """<p>REDIRECTFROM</p><img src="slow?ms=4000" alt="">
 <script>setTimeout(() => { location.href = 'redirect-final'; }, 500);</script>"""),
+    # Still loading when it asks for a refresh to the report: the refresh comes once it has loaded.
+    "/refresh-while-loading": page("转到报告", """<meta http-equiv="refresh" content="0; url=redirect-final">
+<p>REFRESHFROM</p><img src="slow?ms=4000" alt="">"""),
     # Still loading when the user follows its link.
     "/link-while-loading": page("报告目录", """<p>LINKFROM</p><img src="slow?ms=4000" alt="">
 <p><a id="go" href="redirect-final">报告</a></p>"""),

@@ -58,11 +58,11 @@ PrintLoadWait::~PrintLoadWait()
     end();
 }
 
-void PrintLoadWait::wait(QWidget *owner)
+void PrintLoadWait::wait(QWidget *owner, int boundMs)
 {
     m_waiting = true;
     m_stopAsked = false;
-    m_bound.start();
+    m_bound.start(boundMs);
     if (!m_notice) {
         // Not modal: the user may go on using the program, and stop the load (Escape) too.
         auto *box = new QMessageBox(QMessageBox::Information,
@@ -96,8 +96,11 @@ void PrintLoadWait::wait(QWidget *owner)
 void PrintLoadWait::loadingChanged(const QWebEngineLoadingInfo &info)
 {
     m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
-    if (!m_waiting)
+    if (!m_waiting) {
+        if (m_loading)
+            emit loadStarted();
         return;
+    }
     const LoadWaitEnd decided =
         decideLoadWaitEnd(info.status(), info.errorCode(), info.errorString(), m_stopAsked);
     switch (decided.step) {

@@ -44,8 +44,8 @@ public:
 
     bool isLoading() const { return m_loading; }
     bool isWaiting() const { return m_waiting; }
-    // Waits for the current load; the notice belongs to owner.
-    void wait(QWidget *owner);
+    // Waits for the current load, at most boundMs; the notice belongs to owner.
+    void wait(QWidget *owner, int boundMs = loadWaitMs);
 
     static constexpr int loadWaitMs = 60000;
     // How long a load aborted without a stop asked waits for a new one to start; when none
@@ -58,6 +58,8 @@ signals:
     void ready();
     void failed(const QString &reason);
     void cancelled();
+    // A load began while no job waits (a meta refresh, a script's redirect after the load).
+    void loadStarted();
 
 private:
     void loadingChanged(const QWebEngineLoadingInfo &info);

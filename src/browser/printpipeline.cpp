@@ -1,5 +1,6 @@
 #include "printpipeline.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QApplication>
@@ -40,12 +41,14 @@ PrintPipeline::PrintPipeline(QWebEnginePage *page, QWidget *view, UserChoices *c
     m_deadline.setInterval(pdfTimeoutMs);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         ++m_serial; // whatever the engine still sends for this job is dropped
+        m_engineBusy = m_startWhenFree = false;
         fail(tr("网页在规定时间内没有生成打印内容（PDF）。"));
     });
     m_loadWait = new PrintLoadWait(page);
     connect(m_loadWait, &PrintLoadWait::ready, this, &PrintPipeline::begin);
     connect(m_loadWait, &PrintLoadWait::failed, this, &PrintPipeline::fail);
     connect(m_loadWait, &PrintLoadWait::cancelled, this, &PrintPipeline::endMaking);
+    connect(m_loadWait, &PrintLoadWait::loadStarted, this, &PrintPipeline::loadStartedWhileMaking);
     // Requests come from inside the engine's call; the job is claimed at once (so a window that
     // closes itself right after print() waits for it) and started after the call has returned.
     routePrintRequests(page, [this](const PrintSource &source) {
@@ -79,10 +82,25 @@ void PrintPipeline::print(const PrintSource &source)
     m_making = true;
     m_source = source;
     ++m_serial;
-    if (source.mainFrame && m_loadWait->isLoading())
+    m_waitedForLoad = source.mainFrame && m_loadWait->isLoading();
+    if (m_waitedForLoad) {
+        m_waitClock.start();
         m_loadWait->wait(owner()); // then begin(), or the job ends
-    else
+    } else {
         begin();
+    }
+}
+
+void PrintPipeline::loadStartedWhileMaking()
+{
+    // The load a job waited for has ended and the page goes on to another (a meta refresh, a
+    // script's redirect once loaded): the job waits for that one too, within the same bound,
+    // and what the engine still sends for the page it left is dropped.
+    if (!m_making || !m_waitedForLoad || m_preview || m_served)
+        return;
+    ++m_serial;
+    m_deadline.stop();
+    m_loadWait->wait(owner(), std::max<qint64>(0, PrintLoadWait::loadWaitMs - m_waitClock.elapsed()));
 }
 
 void PrintPipeline::begin()
@@ -97,6 +115,10 @@ void PrintPipeline::begin()
 
 void PrintPipeline::start(const PrintSource &source)
 {
+    if (m_engineBusy) {
+        m_startWhenFree = true; // the engine still works on a PDF of the page the job left
+        return;
+    }
     if (!source.mainFrame) {
         makePdf(source, QPageLayout());
         return;
@@ -123,14 +145,24 @@ void PrintPipeline::makePdf(const PrintSource &source, const QPageLayout &layout
 {
     const int serial = m_serial;
     QPointer<PrintPipeline> alive(this);
+    m_engineBusy = true;
     // The answer can come while the page is being destroyed: only a live pipeline takes it.
     source.makePdf(layout, [alive, serial, layout](const QByteArray &pdf) {
         if (alive)
             QTimer::singleShot(0, alive, [alive, serial, pdf, layout] {
                 if (alive)
-                    alive->pdfArrived(serial, pdf, layout);
+                    alive->pdfMade(serial, pdf, layout);
             });
     });
+}
+
+void PrintPipeline::pdfMade(int serial, const QByteArray &pdf, const QPageLayout &layout)
+{
+    m_engineBusy = false;
+    if (serial != m_serial && std::exchange(m_startWhenFree, false) && m_making)
+        start(m_source);
+    else
+        pdfArrived(serial, pdf, layout);
 }
 
 void PrintPipeline::fetchServedPdf()
@@ -259,9 +291,11 @@ void PrintPipeline::endMaking()
         m_served->deleteLater();
         m_served = nullptr;
     }
+    m_startWhenFree = false;
     if (!m_making)
         return;
     m_making = false;
+    m_waitedForLoad = false;
     // The page's print() was held while the engine worked (printHoldScript()); an answer lifts
     // it, and so does a job given up without one.
     m_page->runJavaScript(printHoldScript(false), QWebEngineScript::MainWorld);

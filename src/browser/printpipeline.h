@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPageLayout>
 #include <QPointer>
@@ -65,9 +66,11 @@ signals:
 
 private:
     void begin();
+    void loadStartedWhileMaking();
     void start(const PrintSource &source);
     void makePdf(const PrintSource &source, const QPageLayout &layout);
     void fetchServedPdf();
+    void pdfMade(int serial, const QByteArray &pdf, const QPageLayout &layout);
     void pdfArrived(int serial, const QByteArray &pdf, const QPageLayout &layout);
     void fail(const QString &reason);
     void endMaking();
@@ -97,4 +100,10 @@ private:
     QTimer m_deadline;
     int m_serial = 0; // the job a late answer of the engine belongs to
     bool m_making = false;
+    // The job waited for the page's load (its clock: the wait's bound holds for the whole job).
+    bool m_waitedForLoad = false;
+    QElapsedTimer m_waitClock;
+    // The engine makes a PDF (of this job or of one given up); it takes one at a time.
+    bool m_engineBusy = false;
+    bool m_startWhenFree = false;
 };

@@ -543,6 +543,9 @@ void tst_Printing::printWaitsForThePageTheUserEndsOn_data()
     // The job waits for the page the user ends on, never prints the one that was loading.
     QTest::newRow("the page's script sends the user on")
         << u"/redirect-while-loading"_s << u"REDIRECTFROM"_s << false;
+    // The refresh comes as a load of its own once the first has ended: the preview used to show
+    // a blank page, made while the engine left that page.
+    QTest::newRow("a meta refresh") << u"/refresh-while-loading"_s << u"REFRESHFROM"_s << false;
     QTest::newRow("the user follows a link") << u"/link-while-loading"_s << u"LINKFROM"_s << true;
 }
 
